@@ -1,0 +1,153 @@
+#include "project/text.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace qav {
+
+bool IsBlank(std::string_view v) {
+    return v.empty() || v == "\\N" || v == " " || v == "\t" || v == "null";
+}
+
+bool IsNullValue(std::string_view v) {
+    return IsBlank(v) || v == "NULL" || v == "-" || v == "-#-";
+}
+
+bool IsNumericText(std::string_view v) {
+    if (IsBlank(v)) return false;
+    for (char c : v) {
+        if (!(c == '.' || c == '/' || c == '-' || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+std::string CollapseBlanks(std::string_view v) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t b = 0;
+    std::size_t e = v.size();
+    while (b < e && isSpace(v[b])) ++b;
+    while (e > b && isSpace(v[e - 1])) --e;
+    std::string out;
+    out.reserve(e - b);
+    for (std::size_t i = b; i < e; ++i) {
+        if (isSpace(v[i]) && !out.empty() && isSpace(out.back())) continue;
+        out.push_back(v[i]);
+    }
+    return out;
+}
+
+std::string UpperAscii(std::string_view v) {
+    std::string out(v);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+std::string TextBefore(std::string_view v, std::string_view sep) {
+    auto p = v.find(sep);
+    if (p == std::string_view::npos || p == 0) return "-1";
+    return std::string(v.substr(0, p));
+}
+
+std::string TextAfter(std::string_view v, std::string_view sep) {
+    auto p = v.find(sep);
+    if (p == std::string_view::npos || p + sep.size() >= v.size()) return "-1";
+    return std::string(v.substr(p + sep.size()));
+}
+
+bool Contains(std::string_view v, std::string_view w) {
+    return v.find(w) != std::string_view::npos;
+}
+
+std::string BlanksToUnderscores(std::string_view v) {
+    std::string out(v);
+    for (char& c : out) {
+        if (c == ' ') c = '_';
+    }
+    return out;
+}
+
+std::string WithTrailingSlash(std::string_view v) {
+    std::string out(v);
+    if (out.empty() || out.back() != '/') out.push_back('/');
+    return out;
+}
+
+bool ParseInt(std::string_view v, long long& out) {
+    if (v.empty()) return false;
+    std::size_t start = (v[0] == '+') ? 1 : 0;
+    if (start == v.size()) return false;
+    const char* first = v.data() + start;
+    const char* last = v.data() + v.size();
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last;
+}
+
+std::tm LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+namespace {
+
+std::string Two(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string Four(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d", v);
+    return buf;
+}
+
+constexpr std::array<const char*, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+}  // namespace
+
+std::string DateTimeStamp(int code, const std::tm& t) {
+    const std::string yyyy = Four(t.tm_year + 1900);
+    const std::string yy = Two((t.tm_year + 1900) % 100);
+    const std::string mo = Two(t.tm_mon + 1);
+    const std::string dd = Two(t.tm_mday);
+    const std::string hh = Two(t.tm_hour);
+    const std::string mi = Two(t.tm_min);
+    const std::string ss = Two(t.tm_sec);
+    switch (code) {
+        case 1:
+            return dd + "-" + mo + "-" + yyyy;
+        case 2:
+            return dd + "-" + mo + "-" + yyyy + " @ " + hh + ":" + mi + ":" + ss;
+        case 3:
+            return yyyy + mo + dd;
+        case 4:
+            return yyyy + "-" + mo + "-" + dd + "T" + hh + ":" + mi + ":" + ss + "Z";
+        case 7:
+            return yyyy + "-" + mo + "-" + dd;
+        case 9:
+            return ss;
+        case 10:
+            return yy + mo + dd + hh + mi + ss;
+        case 11:
+            return yy + mo + dd + hh + mi;
+        case 20: {
+            const int m = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
+            return dd + " " + kMonthNames[static_cast<std::size_t>(m)] + " " + yyyy;
+        }
+        default:
+            return {};
+    }
+}
+
+std::string DateTimeStamp(int code) {
+    return DateTimeStamp(code, LocalNow());
+}
+
+}  // namespace qav

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace qav {
+
+// A text of at most N single-byte characters. Every store keeps the first N bytes of the
+// value, so no field can ever hold more than its bound.
+template <std::size_t N>
+class BText {
+public:
+    static constexpr std::size_t bound = N;
+
+    BText() = default;
+    BText(std::string_view v) { assign(v); }  // NOLINT(google-explicit-constructor)
+    BText(const char* v) { assign(v); }       // NOLINT(google-explicit-constructor)
+
+    BText& operator=(std::string_view v) {
+        assign(v);
+        return *this;
+    }
+    BText& operator=(const char* v) {
+        assign(v);
+        return *this;
+    }
+    BText& operator=(const std::string& v) {
+        assign(v);
+        return *this;
+    }
+
+    void assign(std::string_view v) { m_value.assign(v.substr(0, N)); }
+    void clear() { m_value.clear(); }
+
+    const std::string& str() const { return m_value; }
+    std::string_view view() const { return m_value; }
+    operator std::string_view() const { return m_value; }  // NOLINT(google-explicit-constructor)
+    bool empty() const { return m_value.empty(); }
+    std::size_t size() const { return m_value.size(); }
+
+    friend bool operator==(const BText& a, const BText& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const BText& a, std::string_view b) { return a.m_value == b; }
+    friend bool operator==(const BText& a, const char* b) { return a.m_value == b; }
+    friend bool operator==(const BText& a, const std::string& b) { return a.m_value == b; }
+
+private:
+    std::string m_value;
+};
+
+// Stores v into a plain string field cut to the field's bound.
+inline void StoreBounded(std::string& field, std::string_view v, std::size_t bound) {
+    field.assign(v.substr(0, bound));
+}
+
+// Empty, "\N", " ", a single TAB or "null".
+bool IsBlank(std::string_view v);
+// IsBlank, or exactly "NULL", "-" or "-#-".
+bool IsNullValue(std::string_view v);
+// Not blank, and only ".", "/", "0".."9" and "-".
+bool IsNumericText(std::string_view v);
+// Trims blanks and TABs and shortens every inner run of them to its first character.
+std::string CollapseBlanks(std::string_view v);
+// Only a..z change; every other byte stays as it is.
+std::string UpperAscii(std::string_view v);
+// The text before / after the first separator; "-1" when the separator is missing or
+// nothing lies on that side.
+std::string TextBefore(std::string_view v, std::string_view sep);
+std::string TextAfter(std::string_view v, std::string_view sep);
+bool Contains(std::string_view v, std::string_view w);
+// Every blank replaced by "_" (project names in file names).
+std::string BlanksToUnderscores(std::string_view v);
+// Adds "/" when v does not end with one.
+std::string WithTrailingSlash(std::string_view v);
+// Decimal integer of the whole text (optional sign); false when it is not one.
+bool ParseInt(std::string_view v, long long& out);
+
+// Local time formatted by the date codes 1, 2, 3, 4, 7, 9, 10, 11, 20; an unknown code
+// gives an empty text.
+std::string DateTimeStamp(int code, const std::tm& localTime);
+std::string DateTimeStamp(int code);
+std::tm LocalNow();
+
+}  // namespace qav

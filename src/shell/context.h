@@ -1,0 +1,47 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "engine/report_options.h"
+#include "project/records.h"
+#include "shell/host.h"
+#include "shell/system_log.h"
+
+namespace qav {
+
+// Start-up and folder state owned by the shell.
+struct ShellState {
+    bool StartupDone = false;
+    // Set by the AUTO switch: every AUTO/MAN path setting is then treated as AUTO.
+    bool PathAutoOverride = false;
+    std::string StartFolder;          // the working value
+    std::string StartFolderOriginal;  // the untouched copy
+    std::string ProjectWorkFolder;
+    std::string ReportWorkFolder;
+};
+
+// Everything the program keeps while it runs, owned by one object that is passed by
+// reference: two contexts are two independent programs.
+class Context {
+public:
+    explicit Context(Host& h) : host(h) {}
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    Host& host;
+    Project project;
+    ShellState shell;
+    SystemLog syslog;
+    ReportConfig report;
+    // Set by the Stop button; every long loop reads it after each record.
+    bool StopRequested = false;
+    // Local time source (tests fix it).
+    std::function<std::tm()> clock = LocalNow;
+
+    std::tm now() const { return clock(); }
+    void log(std::string_view text) { syslog.write(text); }
+};
+
+}  // namespace qav

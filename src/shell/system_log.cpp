@@ -1,0 +1,65 @@
+#include "shell/system_log.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "project/text.h"
+
+namespace qav {
+
+SystemLog::~SystemLog() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+std::uint8_t SystemLog::open(const std::string& path) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // Open without truncating first: the log of a project held by another copy must stay
+    // untouched, so the lock is taken before the file is emptied.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        m_state = kFailed;
+        return m_state;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        m_state = kFailed;
+        return m_state;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_state = kOpen;
+    write("QAV log started");
+    return m_state;
+}
+
+void SystemLog::write(std::string_view text) {
+    if (m_state != kOpen) return;
+    std::string line = DateTimeStamp(4, clock ? clock() : LocalNow());
+    line += '\t';
+    line += text;
+    line += "\r\n";
+    // Unbuffered: every line is on disk at once, so a crash loses nothing already logged.
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(m_fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void SystemLog::close() {
+    if (m_state != kOpen) return;
+    write("QAV log normal shutdown");
+    ::fsync(m_fd);
+    ::close(m_fd);  // releases the lock
+    m_fd = -1;
+    m_state = kClosed;
+}
+
+}  // namespace qav

@@ -1,0 +1,117 @@
+#include "project/text.h"
+
+#include <gtest/gtest.h>
+
+namespace qav {
+namespace {
+
+TEST(TextTest, BlankAndNullValues) {
+    struct Case {
+        const char* v;
+        bool blank;
+        bool null;
+    };
+    const Case cases[] = {
+        {"", true, true},     {"\\N", true, true},    {" ", true, true},   {"\t", true, true},
+        {"null", true, true}, {"NULL", false, true},  {"-", false, true},  {"-#-", false, true},
+        {"  ", false, false}, {"Null", false, false}, {"x", false, false}, {"--", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(IsBlank(c.v), c.blank);
+        EXPECT_EQ(IsNullValue(c.v), c.null);
+    }
+}
+
+TEST(TextTest, NumericText) {
+    struct Case {
+        const char* v;
+        bool numeric;
+    };
+    const Case cases[] = {{"0042", true}, {"1.5", true}, {"2024/03/03", true}, {"-7", true},
+                          {"", false},    {" ", false},  {"12a", false},       {"1 2", false},
+                          {"\\N", false}, {"+1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(IsNumericText(c.v), c.numeric);
+    }
+}
+
+TEST(TextTest, CollapseBlanksKeepsFirstCharacterOfEachRun) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"  My   Project ", "My Project"},
+        {"\tA \t B\t", "A B"},
+        {"A\t B", "A\tB"},
+        {" ", ""},
+        {"\t", ""},
+        {"", ""},
+        {"ab", "ab"},
+        {"a  \t\tb", "a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(CollapseBlanks(c.in), c.out);
+    }
+}
+
+TEST(TextTest, UpperAsciiChangesOnlyLatinLetters) {
+    EXPECT_EQ(UpperAscii("abc-xyz_09"), "ABC-XYZ_09");
+    // Windows-1252 letters (é = 0xE9) are left alone.
+    EXPECT_EQ(UpperAscii("caf\xE9"), "CAF\xE9");
+}
+
+TEST(TextTest, TextBeforeAndAfter) {
+    struct Case {
+        const char* v;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"cn#uid", "cn", "uid"}, {"#uid", "-1", "uid"}, {"cn#", "cn", "-1"},
+        {"cn", "-1", "-1"},      {"a#b#c", "a", "b#c"}, {"", "-1", "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(TextBefore(c.v, "#"), c.before);
+        EXPECT_EQ(TextAfter(c.v, "#"), c.after);
+    }
+}
+
+TEST(TextTest, DateTimeStampEveryCode) {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 3;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    struct Case {
+        int code;
+        const char* out;
+    };
+    const Case cases[] = {
+        {1, "03-03-2024"},     {2, "03-03-2024 @ 14:05:09"},
+        {3, "20240303"},       {4, "2024-03-03T14:05:09Z"},
+        {7, "2024-03-03"},     {9, "09"},
+        {10, "240303140509"},  {11, "2403031405"},
+        {20, "03 March 2024"}, {5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(DateTimeStamp(c.code, t), c.out);
+    }
+}
+
+TEST(TextTest, BoundedTextKeepsFirstCharacters) {
+    BText<25> name;
+    name = "An application name of 30 chr";
+    EXPECT_EQ(name.str(), "An application name of 30");
+    EXPECT_EQ(name.size(), 25u);
+}
+
+}  // namespace
+}  // namespace qav
