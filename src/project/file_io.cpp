@@ -8,6 +8,11 @@
 
 namespace qav {
 
+std::string FileDiagnostic::message() const {
+    return "Invalid number \"" + value + "\" in element <" + element + "> at line " +
+           std::to_string(line) + " of " + file;
+}
+
 LineReader::LineReader(const std::filesystem::path& path) {
     std::error_code ec;
     // A folder opens as a stream on Linux but cannot be read: treat it as not opened.

@@ -14,8 +14,20 @@ enum FileResult : int {
     kFileFolderBlank = 1,
     kFileNameBlank = 2,
     kFileNotOpened = 3,
+    // A value that must be a number is not one (the open of the project stops).
+    kFileConversionError = 4,
     kFileCloseFailed = 9,
     kFileNothingAttempted = 255,
+};
+
+// What went wrong in a project file, for the message the user sees.
+struct FileDiagnostic {
+    std::string file;
+    long long line = 0;
+    std::string element;
+    std::string value;
+    // "Invalid number "abc" in element <qav-x> at line 48 of /p/file.xml"
+    std::string message() const;
 };
 
 // Reads a text file line by line; CR LF and LF both end a line, and the line handed out

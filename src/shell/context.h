@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/report_options.h"
+#include "loading/stores.h"
+#include "project/file_io.h"
 #include "project/records.h"
 #include "shell/host.h"
 #include "shell/system_log.h"
@@ -35,8 +37,12 @@ public:
     ShellState shell;
     SystemLog syslog;
     ReportConfig report;
+    // Account stores, position maps and side stores of App1..App5 (filled by a run).
+    Stores stores;
     // Set by the Stop button; every long loop reads it after each record.
     bool StopRequested = false;
+    // The last project file problem that stopped a read (kFileConversionError).
+    FileDiagnostic lastFileError;
     // Local time source (tests fix it).
     std::function<std::tm()> clock = LocalNow;
 

@@ -16,9 +16,17 @@ std::string Finish(const std::string& folder) {
     return WithTrailingSlash(folder);
 }
 
+// "input/" below a folder; a blank folder gives the relative "input/" (the current folder,
+// never the root of the file system).
+std::string InputBelow(const std::string& folder) {
+    return (folder.empty() ? std::string() : WithTrailingSlash(folder)) + "input/";
+}
+
 std::string ProjectFolder(const Context& ctx) {
     const auto& rec = ctx.project.rec;
-    if (IsBlank(rec.ProjPath.view()) && rec.ProjPathAutoMan == "AUTO") return ctx.shell.StartFolder;
+    // The AUTO switch makes every path setting AUTO, the project's included.
+    const bool automatic = rec.ProjPathAutoMan == "AUTO" || ctx.shell.PathAutoOverride;
+    if (IsBlank(rec.ProjPath.view()) && automatic) return ctx.shell.StartFolder;
     return rec.ProjPath.str();
 }
 
@@ -65,11 +73,12 @@ int CreateProjectFolders(Context& ctx) {
         const std::string folder = base + sub;
         std::error_code ec;
         if (std::filesystem::is_directory(folder, ec)) continue;
-        // One level only: the parent must exist.
-        if (!std::filesystem::create_directory(folder, ec) || ec) {
+        // One level only: the parent must exist. A folder that appeared meanwhile is fine.
+        const bool made = std::filesystem::create_directory(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder, ec)) {
             throw FolderCreateError("Cannot create directory " + folder);
         }
-        created = 1;
+        if (made) created = 1;
     }
     return created;
 }
@@ -92,10 +101,9 @@ std::string ResolveFolder(Context& ctx, int code, int app, const std::string& ba
         case 7:
         case 10:
             if (AppIsManual(ctx, app)) return Finish(AppPath(ctx, app));
-            return Finish(WithTrailingSlash(ctx.shell.StartFolder) + "input/");
+            return Finish(InputBelow(ctx.shell.StartFolder));
         case 32: {
-            const std::string auto_ =
-                (base.empty() ? std::string() : WithTrailingSlash(base)) + "input/";
+            const std::string auto_ = InputBelow(base);
             if (!AppIsManual(ctx, app)) return Finish(auto_);
             std::string p = AppPath(ctx, app);
             if (IsBlank(p)) {
@@ -107,12 +115,11 @@ std::string ResolveFolder(Context& ctx, int code, int app, const std::string& ba
         case 39:
             return "input/";
         case 82: {
-            const std::string b = base.empty() ? std::string() : WithTrailingSlash(base);
-            if (!AppIsManual(ctx, app)) return Finish(b + "input/");
+            if (!AppIsManual(ctx, app)) return Finish(InputBelow(base));
             std::string p = AppPath(ctx, app);
             if (IsBlank(p)) {
                 const std::string pf = ProjectFolder(ctx);
-                p = pf.empty() ? std::string() : WithTrailingSlash(pf) + "input/";
+                if (!pf.empty()) p = InputBelow(pf);
             }
             if (IsBlank(p)) p = ".";
             return Finish(p);

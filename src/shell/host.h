@@ -19,6 +19,9 @@ public:
 
     // The progress list of the main window.
     virtual void addProgressLine(std::string_view line) = 0;
+    // Empties the progress list (long verbose loads keep it short); hosts without a list
+    // ignore it.
+    virtual void clearProgressLines() {}
     // The "Status:" label, the "Working With:" label and the count label.
     virtual void setStatus(std::string_view text) = 0;
     virtual void setWorkingWith(std::string_view text) = 0;

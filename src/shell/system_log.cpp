@@ -1,5 +1,6 @@
 #include "shell/system_log.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ void SystemLog::write(std::string_view text) {
     std::size_t left = line.size();
     while (left > 0) {
         ssize_t n = ::write(m_fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         p += n;
         left -= static_cast<std::size_t>(n);

@@ -17,6 +17,7 @@ public:
     std::vector<std::string> questions;  // Yes/No questions asked
     std::vector<bool> answers;           // answers given, front first
     std::vector<std::string> progressLines;
+    int progressClears = 0;
     std::vector<std::string> statuses;
     std::vector<std::string> workingWith;
     std::vector<std::string> counts;
@@ -35,6 +36,10 @@ public:
         return a;
     }
     void addProgressLine(std::string_view l) override { progressLines.emplace_back(l); }
+    void clearProgressLines() override {
+        progressLines.clear();
+        ++progressClears;
+    }
     void setStatus(std::string_view t) override { statuses.emplace_back(t); }
     void setWorkingWith(std::string_view t) override { workingWith.emplace_back(t); }
     void setCount(std::string_view t) override { counts.emplace_back(t); }

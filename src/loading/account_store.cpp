@@ -1,0 +1,334 @@
+#include "loading/account_store.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "project/text.h"
+#include "shell/context.h"
+#include "shell/folders.h"
+
+namespace qav {
+
+// ---- records -------------------------------------------------------------------------
+
+void AccountView::copyTo(EntSystemMemR& out) const {
+    out.clear();
+    out.RecNo = RecNo;
+    for (int i = 1; i <= m_count; ++i) out.setSlot(i, slot(i));
+}
+
+unsigned char* AccountStore::reserve(std::size_t bytes) {
+    if (bytes + kCopyPiece > m_room) {
+        // A record never spans two blocks; the tail left in the old block is at most one
+        // record (7.7 kB) against blocks of up to 1 MiB.
+        const std::size_t size = std::max(bytes + kCopyPiece, m_nextBlockBytes);
+        m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        m_free = m_blocks.back().get();
+        m_room = size;
+        m_reserved += size;
+        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kMaxBlockBytes);
+    }
+    unsigned char* p = m_free;
+    m_free += bytes;
+    m_room -= bytes;
+    return p;
+}
+
+void AccountStore::append(const EntSystemMemR& rec) {
+    const int used = rec.usedSlots();
+    std::size_t bytes = sizeof rec.RecNo + 1 + static_cast<std::size_t>(used);
+    for (int i = 1; i <= used; ++i) bytes += rec.slot(i).size();
+
+    unsigned char* p = reserve(bytes);
+    unsigned char* const start = p;
+    std::memcpy(p, &rec.RecNo, sizeof rec.RecNo);
+    p += sizeof rec.RecNo;
+    *p++ = static_cast<unsigned char>(used);
+    for (int i = 1; i <= used; ++i) {
+        const std::string_view v = rec.slot(i);
+        *p++ = static_cast<unsigned char>(v.size());
+        // Fixed-size pieces instead of one variable-length copy, which costs more than the
+        // copy itself for values of a few bytes. The slot buffer has room for the last
+        // piece and the block keeps kCopyPiece spare bytes behind every record.
+        for (std::size_t o = 0; o < v.size(); o += kCopyPiece) {
+            std::memcpy(p + o, v.data() + o, kCopyPiece);
+        }
+        p += v.size();
+    }
+
+    const std::size_t page = m_count >> kIndexPageBits;
+    if (page == m_index.size()) {
+        m_index.push_back(std::make_unique_for_overwrite<const unsigned char*[]>(kIndexPageSize));
+        m_reserved += kIndexPageSize * sizeof(const unsigned char*);
+    }
+    m_index[page][m_count & kIndexPageMask] = start;
+    ++m_count;
+}
+
+void AccountStore::clear() {
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_index.clear();
+    m_index.shrink_to_fit();
+    m_nextBlockBytes = kFirstBlockBytes;
+    m_free = nullptr;
+    m_room = 0;
+    m_count = 0;
+    m_reserved = 0;
+}
+
+void AuxStore::append(const AuxEntryR& e) {
+    m_first.try_emplace(e.EntitlementName.str(), m_entries.size());
+    m_entries.push_back(e);
+}
+
+void AuxStore::clear() {
+    m_entries.clear();
+    m_first.clear();
+}
+
+const AuxEntryR* AuxStore::find(std::string_view name) const {
+    auto it = m_first.find(name);
+    return it == m_first.end() ? nullptr : &m_entries[it->second];
+}
+
+// ---- store operations ----------------------------------------------------------------
+
+namespace {
+
+bool ValidApp(int app) {
+    return app >= 1 && app <= kAppCount;
+}
+
+std::size_t Ix(int app) {
+    return static_cast<std::size_t>(app);
+}
+
+// The index field of a special code (X has none here: excluded rows are never recorded).
+std::uint8_t* IndexField(EntityR& ent, SpecialCode c, int app) {
+    const std::size_t k = Ix(app);
+    switch (c) {
+        case SpecialCode::ACCNT:
+            return &ent.EntNamingIdx[k];
+        case SpecialCode::DN:
+            return &ent.EntdnIdx[k];
+        case SpecialCode::GN:
+            return &ent.EntFirstNameIdx[k];
+        case SpecialCode::SN:
+            return &ent.EntLastNameIdx[k];
+        case SpecialCode::UID:
+            return &ent.EntUIDIdx[k];
+        case SpecialCode::DEPT:
+            return &ent.EntDEPTIdx[k];
+        case SpecialCode::ENTMT:
+            return &ent.EntENTMTIdx[k];
+        case SpecialCode::LLOG1:
+            return &ent.EntLLOG1Idx[k];
+        case SpecialCode::LLOG2:
+            return &ent.EntLLOG2Idx[k];
+        case SpecialCode::LOCN:
+            return &ent.EntLOCNIdx[k];
+        case SpecialCode::MAIL:
+            return &ent.EntMAILIdx[k];
+        case SpecialCode::MGR:
+            return &ent.EntMGRIdx[k];
+        case SpecialCode::TEL:
+            return &ent.EntTELIdx[k];
+        default:
+            return nullptr;
+    }
+}
+
+bool IsXCode(std::string_view code) {
+    return code.size() == 1 && (code[0] == 'X' || code[0] == 'x');
+}
+
+}  // namespace
+
+void InitAccountStore(Context& ctx, int app) {
+    if (!ValidApp(app) || ctx.project.rec.AppEnabled[Ix(app)] != 1) return;
+    ctx.stores[app].accounts.clear();
+    ctx.project.rec.AccountStoreLoaded[Ix(app)] =
+        IsNullValue(ctx.project.ent.EntityFileName[Ix(app)].view()) ? kStoreNoInput : kStoreReady;
+}
+
+void AppendAccount(Context& ctx, int app, const EntSystemMemR& rec) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].accounts.append(rec);
+}
+
+void ReleaseAccountStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    auto& state = ctx.project.rec.AccountStoreLoaded[Ix(app)];
+    ctx.stores[app].accounts.clear();
+    if (state == kStoreReady) state = kStoreEmpty;
+}
+
+void InitAuxStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].aux.clear();
+    ctx.project.rec.AuxStoreLoaded[Ix(app)] = kStoreReady;
+}
+
+void AppendAux(Context& ctx, int app, const AuxEntryR& e) {
+    if (ValidApp(app)) ctx.stores[app].aux.append(e);
+}
+
+void ReleaseAuxStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].aux.clear();
+    ctx.project.rec.AuxStoreLoaded[Ix(app)] = kStoreEmpty;
+}
+
+void InitMaskStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].masks.clear();
+    ctx.project.rec.SamStoreLoaded[Ix(app)] = kStoreReady;
+}
+
+void AppendMask(Context& ctx, int app, const SpecialMaskR& e) {
+    if (ValidApp(app)) ctx.stores[app].masks.push_back(e);
+}
+
+void ReleaseMaskStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].masks.clear();
+    ctx.project.rec.SamStoreLoaded[Ix(app)] = kStoreEmpty;
+}
+
+void InitGroupStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].groups.clear();
+    ctx.project.rec.GroupStoreLoaded[Ix(app)] = kStoreReady;
+}
+
+void AppendGroup(Context& ctx, int app, const qavUnixGrpR& g) {
+    if (ValidApp(app)) ctx.stores[app].groups.push_back(g);
+}
+
+void ReleaseGroupStore(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    ctx.stores[app].groups.clear();
+    ctx.project.rec.GroupStoreLoaded[Ix(app)] = kStoreEmpty;
+}
+
+void ReleaseAllStores(Context& ctx) {
+    for (int app = 1; app <= kAppCount; ++app) {
+        ReleaseAccountStore(ctx, app);
+        ReleaseAuxStore(ctx, app);
+        ReleaseMaskStore(ctx, app);
+        ReleaseGroupStore(ctx, app);
+    }
+}
+
+int BuildAttrPositionMap(Context& ctx, int app) {
+    if (!ValidApp(app)) return 0;
+    AttrPositionMap map;
+    const Project& project = ctx.project;
+    if (project.rec.SchemaLoaded[Ix(app)] == 1) {
+        const SchemaList& rows = project.schema[Ix(app)];
+        const int rowCount = project.SchemaRowCount[Ix(app)];
+        int p = 1;
+        for (std::size_t i = 0; i < rows.size() && p <= kMaxRecordValues; ++i) {
+            const int r = static_cast<int>(i) + 1;
+            if (r > rowCount) break;
+            const EntSchemaR& row = rows[i];
+            const std::string code = UpperAscii(row.attrSp1.view());
+            if (code == "X") continue;
+            const auto pos = static_cast<std::size_t>(p);
+            map.SchemaRowOfPos[pos] = r;
+            map.AttrName[pos] = row.attrName.view();
+            map.AttrNameUp[pos] = UpperAscii(row.attrName.view());
+            SpecialCode c{};
+            if (SpecialCodeOf(code, c)) {
+                if (std::uint8_t* idx = IndexField(ctx.project.ent, c, app)) {
+                    // The index fields are bytes: a row beyond 255 cannot be named there, and
+                    // a wrapped number would point at another attribute.
+                    *idx = r <= 255 ? static_cast<std::uint8_t>(r) : 0;
+                }
+            }
+            ++p;
+        }
+        map.count = p - 1;
+    }
+    ctx.stores[app].positions = map;
+    return map.count;
+}
+
+int PositionOfRow(const Context& ctx, int app, int row) {
+    if (!ValidApp(app) || row <= 0) return 0;
+    const AttrPositionMap& map = ctx.stores[app].positions;
+    for (int i = 1; i <= kMaxRecordValues; ++i) {
+        if (map.SchemaRowOfPos[static_cast<std::size_t>(i)] == row) return i;
+    }
+    return 0;
+}
+
+int PositionOfName(const Context& ctx, int app, std::string_view nameUp) {
+    if (!ValidApp(app) || IsNullValue(nameUp)) return 0;
+    const AttrPositionMap& map = ctx.stores[app].positions;
+    for (int i = 1; i <= kMaxRecordValues; ++i) {
+        if (map.AttrNameUp[static_cast<std::size_t>(i)] == nameUp) return i;
+    }
+    return 0;
+}
+
+int SchemaRowOfName(const Context& ctx, int app, std::string_view nameUp) {
+    if (!ValidApp(app)) return 0;
+    const SchemaList& rows = ctx.project.schema[Ix(app)];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].attrNameUp == nameUp) return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+bool IsExcludedRow(const Context& ctx, int app, int row) {
+    if (!ValidApp(app) || row < 1) return false;
+    const SchemaList& rows = ctx.project.schema[Ix(app)];
+    if (static_cast<std::size_t>(row) > rows.size()) return false;
+    return IsXCode(rows[static_cast<std::size_t>(row - 1)].attrSp1.view());
+}
+
+void ClearSlots(const Context& ctx, int app, EntSystemMemR& rec) {
+    if (!ValidApp(app)) return;
+    const int n = std::min(ctx.project.SchemaRowCount[Ix(app)], kMaxRecordValues);
+    for (int i = 1; i <= n; ++i) rec.clearSlot(i);
+}
+
+std::string AccountDumpPath(Context& ctx, int app) {
+    return ResolveFolder(ctx, 31, app) + "output/zentsysdmp" + std::to_string(app) + ".txt";
+}
+
+int WriteAccountDump(Context& ctx, int app) {
+    if (!ValidApp(app)) return 3;
+    const std::string path = AccountDumpPath(ctx, app);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return 3;
+
+    const AppStores& st = ctx.stores[app];
+    std::string buf;
+    buf.reserve(1 << 16);
+    bool ok = true;
+    auto flush = [&] {
+        if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) ok = false;
+        buf.clear();
+    };
+    for (AccountView acc : st.accounts) {
+        buf += std::to_string(acc.RecNo);
+        for (int p = 1; p <= kDumpPositions; ++p) {
+            buf += ',';
+            buf += st.positions.AttrName[static_cast<std::size_t>(p)].view();
+            buf += ",\"";
+            buf += acc.slot(p);
+            buf += '"';
+        }
+        buf += "\r\n";
+        if (buf.size() >= (1 << 16)) flush();
+    }
+    flush();
+    if (std::fclose(f) != 0) ok = false;
+    return ok ? 0 : 3;
+}
+
+}  // namespace qav

@@ -1,0 +1,223 @@
+#include "loading/side_files.h"
+
+#include <utility>
+#include <vector>
+
+#include "loading/account_store.h"
+#include "project/file_io.h"
+#include "project/text.h"
+#include "shell/context.h"
+#include "shell/folders.h"
+
+namespace qav {
+
+namespace {
+
+constexpr long long kProgressKeepLines = 5000;
+
+bool ValidApp(int app) {
+    return app >= 1 && app <= kAppCount;
+}
+
+std::size_t Ix(int app) {
+    return static_cast<std::size_t>(app);
+}
+
+// "-1" (nothing on that side of the separator) becomes empty.
+std::string OrEmpty(std::string v) {
+    return v == "-1" ? std::string() : v;
+}
+
+// Reads every line of a side file, handing each to `onLine`, with the verbose progress
+// lines. False when the file has no name, cannot be opened or a read fails; the failure is
+// written to the system log with the loader's name and the path.
+template <class OnLine>
+bool ReadSideFile(Context& ctx, std::string_view loader, std::string_view fileName,
+                  const std::string& path, OnLine onLine) {
+    auto fail = [&](std::string_view why) {
+        ctx.log("Issue:" + std::string(loader) + ":" + std::string(why) + " " + path);
+        return false;
+    };
+    if (IsNullValue(fileName)) return fail("no file name for");
+    LineReader in(path);
+    if (!in.isOpen()) return fail("cannot open");
+    const bool verbose = ctx.report.verboseDisplay != 0;
+    std::string line;
+    while (in.next(line)) {
+        onLine(line);
+        if (verbose) {
+            ctx.host.addProgressLine(std::to_string(in.lineNumber()) + " - " + line);
+            if (in.lineNumber() > kProgressKeepLines) ctx.host.clearProgressLines();
+        }
+    }
+    if (in.readFailed()) return fail("read failed in");
+    return true;
+}
+
+// Drops one leading and one trailing double quote of a non-blank field.
+std::string Unquote(std::string v) {
+    if (IsBlank(v)) return v;
+    if (!v.empty() && v.front() == '"') v.erase(0, 1);
+    if (!v.empty() && v.back() == '"') v.pop_back();
+    return v;
+}
+
+std::string_view OrDefault(std::string_view v, std::string_view fallback) {
+    return v.empty() ? fallback : v;
+}
+
+}  // namespace
+
+std::string AuxFilePath(Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    return ResolveFolder(ctx, 6, app) + ctx.project.ent.EntityFileNameAux1[Ix(app)].str();
+}
+
+std::string SamFilePath(Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    return ResolveFolder(ctx, 10, app) + ctx.project.ent.EntityFileNameSAM1[Ix(app)].str();
+}
+
+std::string GroupFilePath(Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    return ResolveFolder(ctx, 7, app) + ctx.project.ent.EntityFileName2[Ix(app)].str();
+}
+
+int qavLoadAuxXSystemtoMem(Context& ctx, int app) {
+    if (!ValidApp(app)) return kSideFileNotRead;
+    const std::string_view name = ctx.project.ent.EntityFileNameAux1[Ix(app)].view();
+    // Nothing configured: nothing to load, nothing to report.
+    if (IsNullValue(name)) return kSideFileLoaded;
+    std::vector<AuxEntryR> entries;
+    const bool ok = ReadSideFile(ctx, "qavLoadAuxXSystemtoMem", name, AuxFilePath(ctx, app),
+                                 [&](const std::string& line) {
+                                     AuxEntryR e;
+                                     e.EntitlementName = TextBefore(line, "#");
+                                     e.EntitlementValue = TextAfter(line, "#");
+                                     entries.push_back(std::move(e));
+                                 });
+    if (!ok) return kSideFileNotRead;
+    InitAuxStore(ctx, app);
+    for (const auto& e : entries) AppendAux(ctx, app, e);
+    return kSideFileLoaded;
+}
+
+int qavLoadSAMXSystemtoMem(Context& ctx, int app) {
+    if (!ValidApp(app)) return kSideFileNotRead;
+    std::vector<SpecialMaskR> masks;
+    const bool ok = ReadSideFile(ctx, "qavLoadSAMXSystemtoMem",
+                                 ctx.project.ent.EntityFileNameSAM1[Ix(app)].view(),
+                                 SamFilePath(ctx, app), [&](const std::string& line) {
+                                     SpecialMaskR m;
+                                     m.MaskAttr = TextBefore(line, "#");
+                                     m.MaskValue = TextAfter(line, "#");
+                                     masks.push_back(std::move(m));
+                                 });
+    if (!ok) return kSideFileNotRead;
+    InitMaskStore(ctx, app);
+    for (const auto& m : masks) AppendMask(ctx, app, m);
+    return kSideFileLoaded;
+}
+
+qavUnixGrpR ParseGroupLine(std::string_view line, std::string_view delim) {
+    qavUnixGrpR g;
+    if (IsNullValue(line)) return g;
+    std::string rest(line);
+    for (int field = 1; field <= 4 && !rest.empty(); ++field) {
+        const std::string value = Unquote(field < 4 ? OrEmpty(TextBefore(rest, delim)) : rest);
+        switch (field) {
+            case 1:
+                g.group_name = value;
+                break;
+            case 2:
+                g.password = value;
+                break;
+            case 3:
+                g.GID = value;
+                break;
+            default:
+                g.user_list = value;
+                break;
+        }
+        rest = Contains(rest, delim) ? OrEmpty(TextAfter(rest, delim)) : std::string();
+    }
+    return g;
+}
+
+int qavLoadUnixGrpXSystemtoMem(Context& ctx, int app) {
+    if (!ValidApp(app)) return kSideFileNotRead;
+    const std::string delim(OrDefault(ctx.project.ent.EntityCSVdelim2[Ix(app)].view(), ":"));
+    std::vector<qavUnixGrpR> groups;
+    const bool ok = ReadSideFile(
+        ctx, "qavLoadUnixGrpXSystemtoMem", ctx.project.ent.EntityFileName2[Ix(app)].view(),
+        GroupFilePath(ctx, app),
+        [&](const std::string& line) { groups.push_back(ParseGroupLine(line, delim)); });
+    if (!ok) return kSideFileNotRead;
+    InitGroupStore(ctx, app);
+    for (const auto& g : groups) AppendGroup(ctx, app, g);
+    return kSideFileLoaded;
+}
+
+void LoadSideFiles(Context& ctx, int app) {
+    if (!ValidApp(app)) return;
+    EntityR& ent = ctx.project.ent;
+    const std::string name = ent.systemname[Ix(app)].str();
+    if (ent.EntityInputType[Ix(app)] == "UNIX" && !IsNullValue(ent.EntityFileName2[Ix(app)])) {
+        ctx.host.addProgressLine("-> Loading " + name + " Unix Groups");
+        qavLoadUnixGrpXSystemtoMem(ctx, app);
+    }
+    if (!IsNullValue(ent.EntityFileNameAux1[Ix(app)])) {
+        ctx.host.addProgressLine("-> Loading " + name + " Aux File");
+        qavLoadAuxXSystemtoMem(ctx, app);
+    }
+    if (ent.EntitySpecialAccountMaskSelect[Ix(app)] == "2") {
+        ctx.host.addProgressLine("-> Loading " + name + " Special Account Mask from file");
+        if (qavLoadSAMXSystemtoMem(ctx, app) != kSideFileLoaded) {
+            ctx.host.addProgressLine("!.. Could NOT load " + name +
+                                     " Special Account Mask from file");
+            ent.EntitySpecialAccountMaskSelect[Ix(app)] = "0";
+        }
+    }
+}
+
+std::string GroupsOfUser(const Context& ctx, int app, std::string_view user) {
+    if (!ValidApp(app) || ctx.project.rec.GroupStoreLoaded[Ix(app)] != kStoreReady ||
+        IsNullValue(user)) {
+        return "null";
+    }
+    const std::string_view delim =
+        OrDefault(ctx.project.ent.EntityCSVentitlementdelim2[Ix(app)].view(), ",");
+    std::string out;
+    bool first = true;
+    for (const qavUnixGrpR& g : ctx.stores[app].groups) {
+        const std::string_view list = g.user_list;
+        bool member = false;
+        std::size_t start = 0;
+        while (!member) {
+            const std::size_t cut = list.find(delim, start);
+            const std::string_view token =
+                list.substr(start, cut == std::string_view::npos ? cut : cut - start);
+            member = token == user;
+            if (cut == std::string_view::npos) break;
+            start = cut + delim.size();
+        }
+        if (!member) continue;
+        if (!first) out += ';';
+        first = false;
+        out += g.group_name.view();
+    }
+    return out;
+}
+
+int AuxValueOf(const Context& ctx, int app, std::string_view name, std::string& value) {
+    if (!ValidApp(app) || ctx.project.rec.AuxStoreLoaded[Ix(app)] != kStoreReady ||
+        IsNullValue(name)) {
+        return kAuxNotAvailable;
+    }
+    const AuxEntryR* e = ctx.stores[app].aux.find(name);
+    if (e == nullptr) return kAuxNotFound;
+    value = e->EntitlementValue.str();
+    return kAuxFound;
+}
+
+}  // namespace qav

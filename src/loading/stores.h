@@ -1,0 +1,264 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "project/records.h"
+#include "project/text.h"
+
+namespace qav {
+
+// The longest value a slot keeps; longer values are cut when stored.
+constexpr std::size_t kMaxValueBytes = 255;
+// Positions of the attribute position map (only 1..kMaxRecordValues are ever filled).
+constexpr int kMapPositions = 50;
+// The positions the store dump lists per account.
+constexpr int kDumpPositions = 20;
+
+// States of the account store flag in ProjectRecord; the side stores use Empty and Ready.
+enum StoreState : std::uint8_t {
+    kStoreEmpty = 0,
+    kStoreReady = 1,
+    kStoreNoInput = 255,  // the application has no export file name
+};
+
+// One account as a reader builds it: RecNo and 30 value slots of up to 255 bytes each.
+// Slots are numbered 1..30; slot 0 and slots beyond 30 read as empty, so a position of 0
+// ("no such attribute") gives an empty value without a check at the caller.
+class EntSystemMemR {
+public:
+    std::int32_t RecNo = 0;
+
+    std::string_view slot(int i) const {
+        if (i < 1 || i > kMaxRecordValues) return {};
+        const auto k = static_cast<std::size_t>(i - 1);
+        return {m_value[k].data(), m_len[k]};
+    }
+    // Stores v cut to 255 bytes; a slot number outside 1..30 is ignored (the readers stop
+    // a record before a 31st value).
+    void setSlot(int i, std::string_view v) {
+        if (i < 1 || i > kMaxRecordValues) return;
+        const auto k = static_cast<std::size_t>(i - 1);
+        const std::size_t n = v.size() < kMaxValueBytes ? v.size() : kMaxValueBytes;
+        if (n > 0) std::memcpy(m_value[k].data(), v.data(), n);
+        m_len[k] = static_cast<std::uint8_t>(n);
+        if (i > m_high) m_high = i;
+    }
+    void clearSlot(int i) {
+        if (i >= 1 && i <= kMaxRecordValues) m_len[static_cast<std::size_t>(i - 1)] = 0;
+    }
+    // RecNo 0 and every slot empty. Only the lengths are reset: the bytes behind a length
+    // are never read, so this is as good as zero-filling the 7.7 kB record.
+    void clear() {
+        RecNo = 0;
+        m_len.fill(0);
+        m_high = 0;
+    }
+    // The highest slot number that holds a value (0 when all are empty).
+    int usedSlots() const {
+        int i = m_high;
+        while (i > 0 && m_len[static_cast<std::size_t>(i - 1)] == 0) --i;
+        return i;
+    }
+
+private:
+    int m_high = 0;  // no slot above this one has been set since the last clear
+    std::array<std::uint8_t, kMaxRecordValues> m_len{};
+    // One spare byte per slot lets the store copy values in whole 16-byte pieces.
+    std::array<std::array<char, kMaxValueBytes + 1>, kMaxRecordValues> m_value{};
+};
+
+// The readers' scratch record; the store copies it, so it can be reused for the next line.
+struct xTempSysR {
+    EntSystemMemR Data;
+};
+
+// A read-only view of one stored account: RecNo and its value slots. It stays valid as
+// long as the store is not cleared (appending never moves stored accounts).
+class AccountView {
+public:
+    std::int32_t RecNo = 0;
+
+    AccountView() = default;
+    // `record` points at a record laid out by AccountStore::append.
+    explicit AccountView(const unsigned char* record)
+        : m_slots(record + sizeof(std::int32_t) + 1), m_count(record[sizeof(std::int32_t)]) {
+        std::memcpy(&RecNo, record, sizeof RecNo);
+    }
+
+    // Slot i (1..30); empty for 0, for slots beyond 30 and for slots never filled.
+    std::string_view slot(int i) const {
+        if (i < 1 || i > m_count) return {};
+        const unsigned char* p = m_slots;
+        for (int k = 1; k < i; ++k) p += 1 + *p;
+        return {reinterpret_cast<const char*>(p + 1), *p};
+    }
+    int usedSlots() const { return m_count; }
+    void copyTo(EntSystemMemR& out) const;
+
+private:
+    const unsigned char* m_slots = nullptr;
+    int m_count = 0;
+};
+
+// One application's accounts in file order. Values are kept in a byte arena made of
+// blocks that never move: per account RecNo (4 bytes), the number of slots stored
+// (1 byte) and each slot as a length byte followed by its bytes, trailing empty slots
+// left out; a paged index holds where each account starts.
+class AccountStore {
+public:
+    AccountStore() = default;
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
+
+    // Copies the record; the caller keeps its scratch record.
+    void append(const EntSystemMemR& rec);
+    // Frees every account.
+    void clear();
+
+    std::size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    // Account i (0-based, file order).
+    AccountView operator[](std::size_t i) const {
+        return AccountView(m_index[i >> kIndexPageBits][i & kIndexPageMask]);
+    }
+    // Bytes held for the accounts: arena blocks and index pages.
+    std::size_t bytesReserved() const { return m_reserved; }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = AccountView;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = AccountView;
+
+        const_iterator() = default;
+        const_iterator(const AccountStore* s, std::size_t i) : m_store(s), m_i(i) {}
+        AccountView operator*() const { return (*m_store)[m_i]; }
+        const_iterator& operator++() {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator t = *this;
+            ++m_i;
+            return t;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.m_i == b.m_i;
+        }
+
+    private:
+        const AccountStore* m_store = nullptr;
+        std::size_t m_i = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_count}; }
+
+private:
+    static constexpr std::size_t kIndexPageBits = 12;
+    static constexpr std::size_t kIndexPageSize = std::size_t{1} << kIndexPageBits;
+    static constexpr std::size_t kIndexPageMask = kIndexPageSize - 1;
+    static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kMaxBlockBytes = std::size_t{1} << 20;
+    // Values are copied in 16-byte pieces, which may write up to 15 bytes past a record.
+    static constexpr std::size_t kCopyPiece = 16;
+
+    unsigned char* reserve(std::size_t bytes);
+
+    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    std::size_t m_nextBlockBytes = kFirstBlockBytes;
+    unsigned char* m_free = nullptr;  // next free byte of the newest block
+    std::size_t m_room = 0;           // bytes left in the newest block
+    std::vector<std::unique_ptr<const unsigned char*[]>> m_index;
+    std::size_t m_count = 0;
+    std::size_t m_reserved = 0;
+};
+
+// Which schema attribute fills which value slot: built from the schema rows that are not
+// marked "X", in row order, at the start of every load of the application.
+struct AttrPositionMap {
+    // [1..50]; entry 0 is never used, only 1..30 are ever filled.
+    std::array<BText<80>, kMapPositions + 1> AttrName;
+    std::array<BText<80>, kMapPositions + 1> AttrNameUp;
+    // The schema row number (1-based, every row counted) of position i; 0 when not filled.
+    // Kept as a full integer so a schema of more than 255 rows does not wrap around.
+    std::array<std::int32_t, kMapPositions + 1> SchemaRowOfPos{};
+    // The number of positions filled.
+    int count = 0;
+};
+
+// One line of the auxiliary file.
+struct AuxEntryR {
+    std::int32_t RecNo = 0;
+    BText<128> EntitlementName;
+    BText<128> EntitlementValue;
+};
+
+// One line of the special-account file.
+struct SpecialMaskR {
+    std::int32_t RecNo = 0;
+    BText<128> MaskAttr;
+    BText<128> MaskValue;
+};
+
+// One line of a UNIX group file.
+struct qavUnixGrpR {
+    std::int32_t RecNo = 0;
+    BText<80> group_name;
+    BText<40> password;
+    BText<40> GID;
+    std::string user_list;  // unbounded, as written in the file
+};
+
+// The auxiliary entries in file order, with an index of the first entry of each name so
+// that the self analysis does not walk the list once per entitlement.
+class AuxStore {
+public:
+    void append(const AuxEntryR& e);
+    void clear();
+    const std::vector<AuxEntryR>& entries() const { return m_entries; }
+    // The first entry named exactly `name`, or nullptr.
+    const AuxEntryR* find(std::string_view name) const;
+
+private:
+    std::vector<AuxEntryR> m_entries;
+    // Looked up with a string_view, without building a string per lookup.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view v) const {
+            return std::hash<std::string_view>{}(v);
+        }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_first;
+};
+
+// All stores of one application.
+struct AppStores {
+    AccountStore accounts;
+    AttrPositionMap positions;
+    AuxStore aux;
+    std::vector<SpecialMaskR> masks;
+    std::vector<qavUnixGrpR> groups;
+};
+
+// The stores of App1..App5 (entry 0 unused). Their states are the store flags of the
+// project record.
+struct Stores {
+    std::array<AppStores, kAppCount + 1> app;
+
+    AppStores& operator[](int k) { return app[static_cast<std::size_t>(k)]; }
+    const AppStores& operator[](int k) const { return app[static_cast<std::size_t>(k)]; }
+};
+
+}  // namespace qav

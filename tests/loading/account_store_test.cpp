@@ -1,0 +1,355 @@
+#include "loading/account_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loading/stores.h"
+#include "loading_fixture.h"
+#include "shell/context.h"
+#include "support/recording_host.h"
+
+namespace qav {
+namespace {
+
+using test::SchemaRow;
+using test::SetSchema;
+
+class AccountStoreTest : public ::testing::Test {
+protected:
+    test::RecordingHost host;
+    Context ctx{host};
+
+    void EnableApp(int app, const char* exportName = "users.csv") {
+        ctx.project.rec.AppEnabled[static_cast<std::size_t>(app)] = 1;
+        ctx.project.ent.EntityFileName[static_cast<std::size_t>(app)] = exportName;
+    }
+    std::uint8_t State(int app) const {
+        return ctx.project.rec.AccountStoreLoaded[static_cast<std::size_t>(app)];
+    }
+};
+
+TEST_F(AccountStoreTest, PositionMapSkipsExcludedRowsAndKeepsRowNumbers) {
+    // Rows 2 and 4 are excluded ("x" in lower case counts too); the special indexes are
+    // wiped first so that the map build has to record them.
+    SetSchema(ctx, 2,
+              {{"uid", "UID"}, {"comment", "X"}, {"cn", "ACCNT"}, {"home", "X"}, {"sn", "SN"}});
+    ctx.project.schema[2][3].attrSp1 = "x";
+    ctx.project.ent.EntNamingIdx[2] = 0;
+    ctx.project.ent.EntLastNameIdx[2] = 0;
+
+    EXPECT_EQ(BuildAttrPositionMap(ctx, 2), 3);
+    const AttrPositionMap& map = ctx.stores[2].positions;
+    EXPECT_EQ(map.AttrName[2], "cn");
+    EXPECT_EQ(map.AttrNameUp[3], "SN");
+    EXPECT_EQ(map.SchemaRowOfPos[3], 5);
+    EXPECT_EQ(map.SchemaRowOfPos[4], 0);
+    EXPECT_EQ(ctx.project.ent.EntNamingIdx[2], 3);
+    EXPECT_EQ(ctx.project.ent.EntLastNameIdx[2], 5);
+
+    struct Case {
+        int row;
+        int position;
+        bool excluded;
+    };
+    const Case cases[] = {{0, 0, false}, {1, 1, false}, {2, 0, true},  {3, 2, false},
+                          {4, 0, true},  {5, 3, false}, {6, 0, false}, {-1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(PositionOfRow(ctx, 2, c.row), c.position);
+        EXPECT_EQ(IsExcludedRow(ctx, 2, c.row), c.excluded);
+    }
+    // Names: positions skip the excluded rows, schema rows do not.
+    EXPECT_EQ(PositionOfName(ctx, 2, "SN"), 3);
+    EXPECT_EQ(PositionOfName(ctx, 2, "HOME"), 0);
+    EXPECT_EQ(PositionOfName(ctx, 2, "sn"), 0);
+    EXPECT_EQ(PositionOfName(ctx, 2, "NULL"), 0);
+    EXPECT_EQ(SchemaRowOfName(ctx, 2, "HOME"), 4);
+    EXPECT_EQ(SchemaRowOfName(ctx, 2, "SN"), 5);
+    EXPECT_EQ(SchemaRowOfName(ctx, 2, "MAIL"), 0);
+}
+
+TEST_F(AccountStoreTest, PositionMapHoldsAtMostThirtyPositions) {
+    SetSchema(ctx, 1, {});
+    SchemaList& rows = ctx.project.schema[1];
+    for (int i = 1; i <= 35; ++i) {
+        EntSchemaR r;
+        r.RecNo = i;
+        r.attrName = "a" + std::to_string(i);
+        r.attrNameUp = UpperAscii(r.attrName.view());
+        if (i == 2) r.attrSp1 = "X";
+        if (i == 33) r.attrSp1 = "MAIL";
+        rows.push_back(r);
+    }
+    ctx.project.SchemaRowCount[1] = 36;
+
+    EXPECT_EQ(BuildAttrPositionMap(ctx, 1), 30);
+    const AttrPositionMap& map = ctx.stores[1].positions;
+    EXPECT_EQ(map.SchemaRowOfPos[30], 31);
+    EXPECT_EQ(map.SchemaRowOfPos[31], 0);
+    EXPECT_TRUE(map.AttrName[31].empty());
+    EXPECT_EQ(PositionOfRow(ctx, 1, 31), 30);
+    EXPECT_EQ(PositionOfRow(ctx, 1, 32), 0);
+    EXPECT_EQ(PositionOfName(ctx, 1, "A33"), 0);
+    // Rows past the 30th position are not recorded by the map.
+    EXPECT_EQ(ctx.project.ent.EntMAILIdx[1], 0);
+}
+
+TEST_F(AccountStoreTest, PositionMapIsRebuiltFromScratch) {
+    SetSchema(ctx, 3, {{"a", ""}, {"b", ""}, {"c", ""}});
+    BuildAttrPositionMap(ctx, 3);
+    SetSchema(ctx, 3, {{"z", ""}});
+    EXPECT_EQ(BuildAttrPositionMap(ctx, 3), 1);
+    EXPECT_EQ(PositionOfName(ctx, 3, "B"), 0);
+    EXPECT_EQ(PositionOfRow(ctx, 3, 2), 0);
+
+    // No schema in memory: an empty map.
+    ctx.project.rec.SchemaLoaded[3] = 0;
+    EXPECT_EQ(BuildAttrPositionMap(ctx, 3), 0);
+    EXPECT_EQ(PositionOfName(ctx, 3, "Z"), 0);
+}
+
+TEST_F(AccountStoreTest, InitSetsStateFromExportName) {
+    struct Case {
+        bool enabled;
+        const char* exportName;
+        std::uint8_t state;
+    };
+    const Case cases[] = {
+        {true, "users.csv", kStoreReady}, {true, "", kStoreNoInput}, {true, "NULL", kStoreNoInput},
+        {true, "-", kStoreNoInput},       {false, "users.csv", 7},  // untouched
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exportName);
+        test::RecordingHost h;
+        Context cx(h);
+        cx.project.rec.AppEnabled[4] = c.enabled ? 1 : 0;
+        cx.project.ent.EntityFileName[4] = c.exportName;
+        cx.project.rec.AccountStoreLoaded[4] = 7;
+        InitAccountStore(cx, 4);
+        EXPECT_EQ(cx.project.rec.AccountStoreLoaded[4], c.state);
+        EXPECT_TRUE(cx.stores[4].accounts.empty());
+    }
+}
+
+TEST_F(AccountStoreTest, SecondInitFreesFirstContentAndReleaseEmpties) {
+    EnableApp(2);
+    InitAccountStore(ctx, 2);
+    xTempSysR scratch;
+    for (int i = 1; i <= 3; ++i) {
+        scratch.Data.clear();
+        scratch.Data.RecNo = i;
+        scratch.Data.setSlot(1, "first-run-" + std::to_string(i));
+        AppendAccount(ctx, 2, scratch);
+    }
+    ASSERT_EQ(ctx.stores[2].accounts.size(), 3U);
+
+    InitAccountStore(ctx, 2);
+    EXPECT_EQ(State(2), kStoreReady);
+    EXPECT_EQ(ctx.stores[2].accounts.size(), 0U);
+    scratch.Data.clear();
+    scratch.Data.RecNo = 1;
+    scratch.Data.setSlot(1, "second-run");
+    AppendAccount(ctx, 2, scratch);
+    ASSERT_EQ(ctx.stores[2].accounts.size(), 1U);
+    EXPECT_EQ(ctx.stores[2].accounts[0].slot(1), "second-run");
+
+    ReleaseAccountStore(ctx, 2);
+    EXPECT_EQ(State(2), kStoreEmpty);
+    EXPECT_EQ(ctx.stores[2].accounts.size(), 0U);
+    EXPECT_EQ(ctx.stores[2].accounts.bytesReserved(), 0U);
+
+    // NoInput is not Ready: release leaves the state as it is.
+    EnableApp(3, "");
+    InitAccountStore(ctx, 3);
+    ReleaseAccountStore(ctx, 3);
+    EXPECT_EQ(State(3), kStoreNoInput);
+}
+
+TEST_F(AccountStoreTest, StoredValuesAreCutAndSlotsReadBack) {
+    const std::string longValue(300, 'v');
+    const std::string exact(255, 'e');
+    EntSystemMemR rec;
+    rec.RecNo = 42;
+    rec.setSlot(1, longValue);
+    rec.setSlot(2, exact);
+    rec.setSlot(4, "four");  // slot 3 stays empty
+    rec.setSlot(30, "last");
+    rec.setSlot(31, "beyond");  // no such slot
+    EXPECT_EQ(rec.slot(1).size(), 255U);
+
+    AccountStore store;
+    store.append(rec);
+    const AccountView v = store[0];
+    EXPECT_EQ(v.RecNo, 42);
+    EXPECT_EQ(v.slot(1), longValue.substr(0, 255));
+    EXPECT_EQ(v.slot(2), exact);
+    EXPECT_EQ(v.slot(3), "");
+    EXPECT_EQ(v.slot(4), "four");
+    EXPECT_EQ(v.slot(29), "");
+    EXPECT_EQ(v.slot(30), "last");
+    EXPECT_EQ(v.slot(0), "");
+    EXPECT_EQ(v.slot(31), "");
+
+    EntSystemMemR copy;
+    copy.setSlot(3, "stale");
+    v.copyTo(copy);
+    EXPECT_EQ(copy.RecNo, 42);
+    EXPECT_EQ(copy.slot(3), "");
+    EXPECT_EQ(copy.slot(30), "last");
+}
+
+TEST_F(AccountStoreTest, StoreCopiesAreIndependentOfScratchAndNeverMove) {
+    EnableApp(1);
+    InitAccountStore(ctx, 1);
+    xTempSysR scratch;
+    scratch.Data.RecNo = 1;
+    scratch.Data.setSlot(1, "alice");
+    scratch.Data.setSlot(2, "Smith");
+    AppendAccount(ctx, 1, scratch);
+    const AccountView first = ctx.stores[1].accounts[0];
+
+    // Reuse the scratch record the way a reader does, for enough large records to fill
+    // several arena blocks.
+    const std::string big(255, 'b');
+    for (int i = 2; i <= 600; ++i) {
+        scratch.Data.clear();
+        ClearSlots(ctx, 1, scratch.Data);
+        scratch.Data.RecNo = i;
+        for (int s = 1; s <= kMaxRecordValues; ++s) scratch.Data.setSlot(s, big);
+        scratch.Data.setSlot(1, "user" + std::to_string(i));
+        AppendAccount(ctx, 1, scratch);
+    }
+
+    const AccountStore& store = ctx.stores[1].accounts;
+    ASSERT_EQ(store.size(), 600U);
+    EXPECT_EQ(first.slot(1), "alice");
+    EXPECT_EQ(first.slot(2), "Smith");
+    EXPECT_EQ(first.slot(3), "");
+    int expected = 1;
+    for (AccountView acc : store) {
+        ASSERT_EQ(acc.RecNo, expected);
+        if (expected > 1) {
+            ASSERT_EQ(acc.slot(1), "user" + std::to_string(expected));
+            ASSERT_EQ(acc.slot(30), big);
+        }
+        ++expected;
+    }
+}
+
+TEST_F(AccountStoreTest, ClearSlotsStopsAtSchemaRowCountOrThirty) {
+    struct Case {
+        int rowCount;
+        int firstKept;  // first slot that keeps its value (31: none)
+    };
+    const Case cases[] = {{4, 5}, {0, 1}, {40, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowCount);
+        ctx.project.SchemaRowCount[2] = c.rowCount;
+        EntSystemMemR rec;
+        for (int s = 1; s <= kMaxRecordValues; ++s) rec.setSlot(s, "v");
+        ClearSlots(ctx, 2, rec);
+        for (int s = 1; s <= kMaxRecordValues; ++s) {
+            EXPECT_EQ(rec.slot(s).empty(), s < c.firstKept) << "slot " << s;
+        }
+    }
+}
+
+class AccountDumpTest : public AccountStoreTest {
+protected:
+    test::TempDir dir;
+
+    void SetUp() override {
+        ctx.project.rec.ProjPath = dir.str();
+        std::filesystem::create_directories(dir.path() / "output");
+        EnableApp(5);
+    }
+};
+
+TEST_F(AccountDumpTest, EveryLineHasTwentyPairs) {
+    SetSchema(ctx, 5, {{"uid", "UID"}, {"skip", "X"}, {"cn", ""}, {"mail", ""}});
+    BuildAttrPositionMap(ctx, 5);
+    InitAccountStore(ctx, 5);
+    xTempSysR scratch;
+    scratch.Data.RecNo = 1;
+    scratch.Data.setSlot(1, "u1");
+    scratch.Data.setSlot(3, "u1@example.org");
+    AppendAccount(ctx, 5, scratch);
+    scratch.Data.clear();
+    scratch.Data.RecNo = 2;
+    AppendAccount(ctx, 5, scratch);
+
+    ASSERT_EQ(WriteAccountDump(ctx, 5), 0);
+    std::string empties;
+    for (int p = 4; p <= 20; ++p) empties += ",,\"\"";
+    EXPECT_EQ(test::ReadFile(dir.path() / "output" / "zentsysdmp5.txt"),
+              "1,uid,\"u1\",cn,\"\",mail,\"u1@example.org\"" + empties + "\r\n" +
+                  "2,uid,\"\",cn,\"\",mail,\"\"" + empties + "\r\n");
+}
+
+TEST_F(AccountDumpTest, PositionsBeyondTwentyAreNotDumped) {
+    SetSchema(ctx, 5, {});
+    for (int i = 1; i <= 25; ++i) {
+        EntSchemaR r;
+        r.RecNo = i;
+        r.attrName = "a" + std::to_string(i);
+        r.attrNameUp = UpperAscii(r.attrName.view());
+        ctx.project.schema[5].push_back(r);
+    }
+    ctx.project.SchemaRowCount[5] = 26;
+    BuildAttrPositionMap(ctx, 5);
+    InitAccountStore(ctx, 5);
+    EntSystemMemR rec;
+    rec.RecNo = 7;
+    for (int s = 1; s <= 25; ++s) rec.setSlot(s, "v" + std::to_string(s));
+    AppendAccount(ctx, 5, rec);
+
+    ASSERT_EQ(WriteAccountDump(ctx, 5), 0);
+    std::string expected = "7";
+    for (int p = 1; p <= 20; ++p) {
+        expected += ",a" + std::to_string(p) + ",\"v" + std::to_string(p) + "\"";
+    }
+    EXPECT_EQ(test::ReadFile(dir.path() / "output" / "zentsysdmp5.txt"), expected + "\r\n");
+}
+
+TEST_F(AccountDumpTest, DumpThatCannotBeCreatedGivesThree) {
+    std::filesystem::create_directories(dir.path() / "output" / "zentsysdmp5.txt");
+    InitAccountStore(ctx, 5);
+    EXPECT_EQ(WriteAccountDump(ctx, 5), 3);
+}
+
+TEST_F(AccountStoreTest, ReleaseAllEmptiesEveryStoreOfEveryApplication) {
+    for (int app : {1, 3}) {
+        EnableApp(app);
+        InitAccountStore(ctx, app);
+        AppendAccount(ctx, app, EntSystemMemR{});
+        InitAuxStore(ctx, app);
+        AppendAux(ctx, app, AuxEntryR{});
+        InitMaskStore(ctx, app);
+        AppendMask(ctx, app, SpecialMaskR{});
+        InitGroupStore(ctx, app);
+        AppendGroup(ctx, app, qavUnixGrpR{});
+    }
+    // Initialising a side store again drops its earlier content.
+    InitGroupStore(ctx, 3);
+    EXPECT_TRUE(ctx.stores[3].groups.empty());
+    EXPECT_EQ(ctx.project.rec.GroupStoreLoaded[3], kStoreReady);
+
+    ReleaseAllStores(ctx);
+    for (int app : {1, 3}) {
+        SCOPED_TRACE(app);
+        const auto k = static_cast<std::size_t>(app);
+        EXPECT_TRUE(ctx.stores[app].accounts.empty());
+        EXPECT_TRUE(ctx.stores[app].aux.entries().empty());
+        EXPECT_TRUE(ctx.stores[app].masks.empty());
+        EXPECT_TRUE(ctx.stores[app].groups.empty());
+        EXPECT_EQ(ctx.project.rec.AccountStoreLoaded[k], kStoreEmpty);
+        EXPECT_EQ(ctx.project.rec.AuxStoreLoaded[k], kStoreEmpty);
+        EXPECT_EQ(ctx.project.rec.SamStoreLoaded[k], kStoreEmpty);
+        EXPECT_EQ(ctx.project.rec.GroupStoreLoaded[k], kStoreEmpty);
+    }
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,188 @@
+#include "shell/system_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "shell/context.h"
+#include "shell/folders.h"
+#include "support/temp_folder.h"
+
+namespace qav {
+namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
+
+constexpr const char* kStamp = "2024-03-03T14:05:09Z\t";
+
+std::tm FixedTime() {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 3;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    return t;
+}
+
+std::string Line(const std::string& text) {
+    return kStamp + text + "\r\n";
+}
+
+// A project "HR Pilot", number "P1", in a fresh folder, with a fixed clock.
+class SystemLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        Setup(ctx);
+    }
+    void Setup(Context& c) const {
+        c.clock = FixedTime;
+        c.project.rec.ProjPath = dir.path() + "/";
+        c.project.SetProjName("HR Pilot");
+        c.project.rec.ProjNo = "P1";
+    }
+    std::string logFile() const { return dir / "HR_Pilot_P1_syslog.txt"; }
+
+    // Runs `body` in a child process with its own context on the same project and returns
+    // the child's exit status (the log state its open got).
+    int InOtherProcess(bool closeAfterOpen) const {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            NullHost childHost;
+            Context other(childHost);
+            Setup(other);
+            const int state = OpenSystemLog(other);
+            if (closeAfterOpen) CloseSystemLog(other);
+            ::_exit(state);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    }
+
+    TempFolder dir;
+    NullHost host;
+    Context ctx{host};
+};
+
+TEST_F(SystemLogTest, LinesAreStampTabTextCrLf) {
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_EQ(ctx.syslog.path(), logFile());
+    WriteSystemLog(ctx, "Report start - mode: 1");
+    ctx.log("");
+    CloseSystemLog(ctx);
+    EXPECT_EQ(ctx.syslog.state(), SystemLog::kClosed);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started") + Line("Report start - mode: 1") +
+                                        Line("") + Line("QAV log normal shutdown"));
+}
+
+TEST_F(SystemLogTest, ReopeningTruncates) {
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    WriteSystemLog(ctx, "first opening");
+    CloseSystemLog(ctx);
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started"));
+
+    // Opening while open closes the old log first: its shutdown line is written, then the
+    // file starts afresh.
+    WriteSystemLog(ctx, "second opening");
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started"));
+}
+
+TEST_F(SystemLogTest, SwitchingProjectsShutsDownTheOldLog) {
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    ctx.project.rec.ProjNo = "P2";
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started") + Line("QAV log normal shutdown"));
+    EXPECT_EQ(ReadBytes(dir / "HR_Pilot_P2_syslog.txt"), Line("QAV log started"));
+}
+
+TEST_F(SystemLogTest, WritesDroppedUnlessOpen) {
+    WriteSystemLog(ctx, "before open");
+    CloseSystemLog(ctx);  // nothing to close
+    EXPECT_EQ(ctx.syslog.state(), SystemLog::kClosed);
+    EXPECT_FALSE(std::filesystem::exists(logFile()));
+
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    CloseSystemLog(ctx);
+    WriteSystemLog(ctx, "after close");
+    CloseSystemLog(ctx);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started") + Line("QAV log normal shutdown"));
+}
+
+TEST_F(SystemLogTest, OpenFailsWhenTheFolderIsMissing) {
+    ctx.project.rec.ProjPath = dir / "missing";
+    EXPECT_EQ(OpenSystemLog(ctx), SystemLog::kFailed);
+    EXPECT_EQ(ctx.syslog.state(), SystemLog::kFailed);
+    WriteSystemLog(ctx, "dropped");
+    CloseSystemLog(ctx);
+    EXPECT_EQ(ctx.syslog.state(), SystemLog::kFailed);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST_F(SystemLogTest, SecondProcessCannotOpenAHeldLog) {
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    WriteSystemLog(ctx, "held by the first copy");
+    const std::string held = ReadBytes(logFile());
+
+    EXPECT_EQ(InOtherProcess(false), SystemLog::kFailed);
+    // The failed open neither truncated nor wrote anything, and this copy keeps logging.
+    EXPECT_EQ(ReadBytes(logFile()), held);
+    WriteSystemLog(ctx, "still logging");
+    EXPECT_EQ(ReadBytes(logFile()), held + Line("still logging"));
+
+    CloseSystemLog(ctx);
+    EXPECT_EQ(InOtherProcess(true), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started") + Line("QAV log normal shutdown"));
+}
+
+TEST_F(SystemLogTest, SecondContextInTheSameProcessIsExcludedToo) {
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    NullHost otherHost;
+    Context other(otherHost);
+    Setup(other);
+    EXPECT_EQ(OpenSystemLog(other), SystemLog::kFailed);
+    CloseSystemLog(ctx);
+    EXPECT_EQ(OpenSystemLog(other), SystemLog::kOpen);
+}
+
+TEST_F(SystemLogTest, LeftoverLogOfAnEarlierRunIsReplaced) {
+    WriteBytes(logFile(), "a line of a run that ended without shutdown\r\n");
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started"));
+}
+
+TEST(SystemLogPathTest, NameAndFolder) {
+    struct Case {
+        const char* projPath;
+        const char* name;
+        const char* no;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/projects/HR/", "HR Pilot", "P1", "/projects/HR/HR_Pilot_P1_syslog.txt"},
+        {"/projects/HR", "HR Pilot", "P1", "/projects/HR/HR_Pilot_P1_syslog.txt"},
+        {"/p/", "My  Big Project", "7", "/p/My_Big_Project_7_syslog.txt"},
+        // A blank project folder is the current folder, never the file system's root.
+        {"", "HR Pilot", "P1", "HR_Pilot_P1_syslog.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        NullHost host;
+        Context ctx(host);
+        ctx.project.rec.ProjPath = c.projPath;
+        ctx.project.SetProjName(c.name);
+        ctx.project.rec.ProjNo = c.no;
+        EXPECT_EQ(SystemLogPath(ctx), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace qav
