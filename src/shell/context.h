@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/report_options.h"
+#include "engine/run_state.h"
 #include "loading/stores.h"
+#include "output/stats.h"
 #include "project/file_io.h"
 #include "project/records.h"
 #include "shell/host.h"
@@ -37,6 +39,10 @@ public:
     ShellState shell;
     SystemLog syslog;
     ReportConfig report;
+    // The current run: its working record, its applications and what it counted.
+    xRepVarR run;
+    RunSelection selection;
+    qavGlobStatsR stats;
     // Account stores, position maps and side stores of App1..App5 (filled by a run).
     Stores stores;
     // Set by the Stop button; every long loop reads it after each record.

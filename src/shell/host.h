@@ -22,6 +22,8 @@ public:
     // Empties the progress list (long verbose loads keep it short); hosts without a list
     // ignore it.
     virtual void clearProgressLines() {}
+    // Selects the last line of the progress list, which scrolls it into view.
+    virtual void selectLastProgressLine() {}
     // The "Status:" label, the "Working With:" label and the count label.
     virtual void setStatus(std::string_view text) = 0;
     virtual void setWorkingWith(std::string_view text) = 0;
