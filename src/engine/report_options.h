@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "project/text.h"
 
 namespace qav {
 
@@ -30,6 +33,24 @@ struct qavGlobStatsConfR {
     std::uint8_t qavRepConfGeneralIDVactEntinact = 1;
     std::uint8_t qavRepConfGeneralIDVinactEntact = 1;
     std::int32_t qavRepConfComboSelect = 62;
+
+    // Report file names (without folder) of the last run; set when a run forms them and
+    // kept until the next run forms them again.
+    BText<128> qaVrepstatsFileName;
+    BText<128> qaVreplogenFileName;
+    BText<128> qaVmatchorphansFileName;
+    BText<128> qaVbusrulegenFileName;
+    BText<128> qaVbusrulegenWideFileName;
+    // [1..5]: the change file and the rollback file of each application.
+    std::array<BText<128>, 6> qaVentrectFileName;
+    std::array<BText<128>, 6> qaVentrectrollbackFileName;
+    // The time part of the report identifier (YYMMDDhhmmss) and whether a run has set it.
+    BText<40> qavRepConfUIDval;
+    std::uint8_t qavRepConfUIDset = 0;
+    // The customer name, copied from the project when a run starts.
+    BText<50> CustName;
+    // The run's application mask (App1 = 2 ... App5 = 32).
+    std::int32_t qavEntityComboSelect = 0;
 
     // 2 x App1 orphans + 4 x App orphans + 8 x data flow + 16 + 32 x the account-control flags.
     std::int32_t ComputeComboSelect() const;

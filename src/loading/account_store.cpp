@@ -1,8 +1,11 @@
 #include "loading/account_store.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "project/text.h"
 #include "shell/context.h"
@@ -306,25 +309,53 @@ int WriteAccountDump(Context& ctx, int app) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return 3;
 
+    // The dump of a large export is several times its size: lines are built in a large
+    // buffer with fixed pieces per position instead of string appends.
     const AppStores& st = ctx.stores[app];
-    std::string buf;
-    buf.reserve(1 << 16);
+    std::array<std::string, kDumpPositions + 1> prefix;  // ,name," of each position
+    std::size_t prefixBytes = 0;
+    for (int p = 1; p <= kDumpPositions; ++p) {
+        std::string& text = prefix[static_cast<std::size_t>(p)];
+        text = ",";
+        text += st.positions.AttrName[static_cast<std::size_t>(p)].view();
+        text += ",\"";
+        prefixBytes += text.size();
+    }
+    // What follows the last filled slot is the same for every account with that many
+    // slots: the empty pairs up to position 20 and CR LF.
+    std::array<std::string, kDumpPositions + 2> tail;
+    for (int p = kDumpPositions + 1; p >= 1; --p) {
+        const auto k = static_cast<std::size_t>(p);
+        tail[k] = p > kDumpPositions ? std::string("\r\n") : prefix[k] + "\"" + tail[k + 1];
+    }
+    const std::size_t lineMax = 12 + prefixBytes + kDumpPositions * (kMaxValueBytes + 1) + 2;
+    std::vector<char> buf(std::max<std::size_t>(std::size_t{1} << 20, 2 * lineMax));
+    std::size_t used = 0;
     bool ok = true;
     auto flush = [&] {
-        if (!buf.empty() && std::fwrite(buf.data(), 1, buf.size(), f) != buf.size()) ok = false;
-        buf.clear();
+        if (used > 0 && std::fwrite(buf.data(), 1, used, f) != used) ok = false;
+        used = 0;
     };
     for (AccountView acc : st.accounts) {
-        buf += std::to_string(acc.RecNo);
-        for (int p = 1; p <= kDumpPositions; ++p) {
-            buf += ',';
-            buf += st.positions.AttrName[static_cast<std::size_t>(p)].view();
-            buf += ",\"";
-            buf += acc.slot(p);
-            buf += '"';
-        }
-        buf += "\r\n";
-        if (buf.size() >= (1 << 16)) flush();
+        if (used + lineMax > buf.size()) flush();
+        char* w = buf.data() + used;
+        w = std::to_chars(w, w + 12, acc.RecNo).ptr;
+        auto pair = [&w, &prefix](int p, std::string_view value) {
+            const std::string& text = prefix[static_cast<std::size_t>(p)];
+            CopyShort(w, text.data(), text.size());
+            w += text.size();
+            CopyShort(w, value.data(), value.size());
+            w += value.size();
+            *w++ = '"';
+        };
+        int next = 1;
+        acc.forEachSlot(kDumpPositions, [&](int p, std::string_view value) {
+            pair(p, value);
+            next = p + 1;
+        });
+        const std::string& rest = tail[static_cast<std::size_t>(next)];
+        std::memcpy(w, rest.data(), rest.size());
+        used = static_cast<std::size_t>(w + rest.size() - buf.data());
     }
     flush();
     if (std::fclose(f) != 0) ok = false;

@@ -31,6 +31,26 @@ enum StoreState : std::uint8_t {
     kStoreNoInput = 255,  // the application has no export file name
 };
 
+// Copies n bytes with a few overlapping fixed-size moves. A memcpy whose length the
+// compiler knows to be below 256 is expanded to `rep movsq`, which costs about four times
+// as much for the short values an export is made of (the loaders store ten million).
+inline void CopyShort(char* dst, const char* src, std::size_t n) {
+    if (n >= 16) {
+        for (std::size_t o = 0; o + 16 < n; o += 16) std::memcpy(dst + o, src + o, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
+}
+
 // One account as a reader builds it: RecNo and 30 value slots of up to 255 bytes each.
 // Slots are numbered 1..30; slot 0 and slots beyond 30 read as empty, so a position of 0
 // ("no such attribute") gives an empty value without a check at the caller.
@@ -49,7 +69,7 @@ public:
         if (i < 1 || i > kMaxRecordValues) return;
         const auto k = static_cast<std::size_t>(i - 1);
         const std::size_t n = v.size() < kMaxValueBytes ? v.size() : kMaxValueBytes;
-        if (n > 0) std::memcpy(m_value[k].data(), v.data(), n);
+        CopyShort(m_value[k].data(), v.data(), n);
         m_len[k] = static_cast<std::uint8_t>(n);
         if (i > m_high) m_high = i;
     }
@@ -104,6 +124,17 @@ public:
     }
     int usedSlots() const { return m_count; }
     void copyTo(EntSystemMemR& out) const;
+    // Calls f(i, value) for slots 1..min(last, usedSlots()) in order, in one walk of the
+    // record (slot(i) starts from the first slot every time).
+    template <class F>
+    void forEachSlot(int last, F&& f) const {
+        const unsigned char* p = m_slots;
+        const int n = last < m_count ? last : m_count;
+        for (int i = 1; i <= n; ++i) {
+            f(i, std::string_view(reinterpret_cast<const char*>(p + 1), *p));
+            p += 1 + *p;
+        }
+    }
 
 private:
     const unsigned char* m_slots = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/report_options.h"
 #include "engine/run_state.h"
 #include "loading/stores.h"
+#include "output/report_files.h"
 #include "output/stats.h"
 #include "project/file_io.h"
 #include "project/records.h"
@@ -43,6 +44,8 @@ public:
     xRepVarR run;
     RunSelection selection;
     qavGlobStatsR stats;
+    // The report files of the current run, their states and the wide-row slots.
+    ReportOutput output;
     // Account stores, position maps and side stores of App1..App5 (filled by a run).
     Stores stores;
     // Set by the Stop button; every long loop reads it after each record.

@@ -69,6 +69,21 @@ TEST(ReportOptionsTest, ClearWithProjectLoadedOnlySwitchesSelfAnalysisOff) {
     EXPECT_EQ(c.reportMode, kModeParallel);
 }
 
+TEST(ReportOptionsTest, InclusionResetKeepsRememberedNames) {
+    ReportConfig c;
+    c.inclusion.qavRepConfBusRulesDataFlow = 0;
+    c.inclusion.qavRepConfMatchEnt2IDVOrphans = 0;
+    c.inclusion.qavRepConfComboSelect = 50;
+    c.inclusion.qaVmatchorphansFileName = "P_1_matchorphans.csv";
+    c.inclusion.qavRepConfUIDval = "241212101010";
+    c.ResetInclusionDefaults();
+    EXPECT_EQ(c.inclusion.qavRepConfBusRulesDataFlow, 1);
+    EXPECT_EQ(c.inclusion.qavRepConfMatchEnt2IDVOrphans, 1);
+    EXPECT_EQ(c.inclusion.qavRepConfComboSelect, 62);
+    EXPECT_EQ(c.inclusion.qaVmatchorphansFileName, "P_1_matchorphans.csv");
+    EXPECT_EQ(c.inclusion.qavRepConfUIDval, "241212101010");
+}
+
 TEST(ReportOptionsTest, TestModeCountEdit) {
     struct Case {
         const char* text;

@@ -1,0 +1,282 @@
+// Load benchmark: loads a CSV export of accounts through qavLoadEntXSystemtoMem in this
+// process and times `wc -l` on the same file in the same run (best of 3 each), then prints
+// both times, their ratio (target: load at most 10 x wc) and the store's bytes against
+// the export's bytes (target: at most 1.5).
+//
+//   load_bench                        generate 1,000,000 x 10 in a temporary project, run
+//   load_bench --accounts N           the same with N accounts
+//   load_bench --generate FILE [N]    only write an export of N accounts (default 1,000,000)
+//   load_bench FILE                   load FILE (comma-delimited, first line = header
+//                                     naming up to 30 attributes)
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "loading/account_store.h"
+#include "loading/load_driver.h"
+#include "project/records.h"
+#include "project/text.h"
+#include "shell/context.h"
+#include "shell/host.h"
+
+namespace {
+
+constexpr long long kDefaultAccounts = 1000000;
+constexpr int kRuns = 3;
+
+// A small deterministic generator, so every run writes the same file.
+struct Rng {
+    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
+    std::uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<std::uint32_t>(s >> 16);
+    }
+    template <std::size_t N>
+    const char* pick(const char* const (&list)[N]) {
+        return list[next() % N];
+    }
+};
+
+const char* const kGiven[] = {"Anna", "Bruce", "Chloe", "Dmitri", "Elena", "Farid", "Grace",
+                              "Hiro", "Ines",  "Jonas", "Keira",  "Liam",  "Maya",  "Nikolai",
+                              "Olga", "Pedro", "Quinn", "Rosa",   "Sven",  "Tariq"};
+const char* const kSur[] = {"Anders", "Brown",    "Costa",  "Dubois", "Evans",    "Fischer",
+                            "Garcia", "Hansen",   "Ivanov", "Jensen", "Kowalski", "Larsen",
+                            "Moreau", "Nakamura", "Olsen",  "Petrov", "Quint",    "Rossi"};
+const char* const kDept[] = {"Finance", "Sales", "IT", "HR", "Legal", "Operations", "Support"};
+const char* const kTitle[] = {"Analyst", "Engineer", "Manager", "Clerk", "Director", "Consultant"};
+const char* const kLocn[] = {"Auckland", "Berlin", "Chicago", "Dublin", "Lyon", "Osaka"};
+
+const char* const kHeader =
+    "uid,givenName,sn,mail,department,title,telephone,location,manager,status";
+
+bool Generate(const std::string& path, long long accounts) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    Rng rng;
+    std::string line;
+    out << kHeader << "\r\n";
+    char num[32];
+    for (long long i = 1; i <= accounts; ++i) {
+        const char* g = rng.pick(kGiven);
+        const char* s = rng.pick(kSur);
+        line.clear();
+        std::snprintf(num, sizeof num, "u%07lld", i);
+        line += num;
+        line += ',';
+        line += g;
+        line += ',';
+        line += s;
+        line += ',';
+        line += g;
+        line += '.';
+        line += s;
+        line += "@example.com,";
+        line += rng.pick(kDept);
+        line += ',';
+        line += rng.pick(kTitle);
+        std::snprintf(num, sizeof num, ",+64 9 %03u %04u,", rng.next() % 1000, rng.next() % 10000);
+        line += num;
+        line += rng.pick(kLocn);
+        std::snprintf(num, sizeof num, ",u%07lld,",
+                      1 + static_cast<long long>(rng.next()) % accounts);
+        line += num;
+        line += (rng.next() % 10 == 0) ? "disabled" : "active";
+        line += "\r\n";
+        out << line;
+    }
+    return static_cast<bool>(out.flush());
+}
+
+std::vector<std::string> HeaderNames(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string header;
+    std::getline(in, header);
+    if (!header.empty() && header.back() == '\r') header.pop_back();
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (names.size() < qav::kMaxRecordValues) {
+        const std::size_t cut = header.find(',', start);
+        names.push_back(header.substr(start, cut == std::string::npos ? cut : cut - start));
+        if (cut == std::string::npos) break;
+        start = cut + 1;
+    }
+    return names;
+}
+
+void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
+                  const std::filesystem::path& exportFile) {
+    ctx.shell.StartFolder = project.string() + "/";
+    ctx.project.rec.ProjPath = project.string() + "/";
+    ctx.project.SetProjName("Bench");
+    ctx.project.rec.ProjNo = "P1";
+    ctx.project.rec.AppEnabled[1] = 1;
+    ctx.selection.LoadSelection[1] = 1;
+    auto& ent = ctx.project.ent;
+    ent.systemname[1] = "IDV";
+    ent.EntityInputType[1] = "CSV";
+    ent.EntityCSVdelim[1] = ",";
+    ent.EntityCSVHeaderYN[1] = "Y";
+    ent.EntityFileReturnMethod[1] = "CRLF";
+    ent.EntityPathAutoMan[1] = "MAN";
+    ent.EntityPath[1] = exportFile.parent_path().string() + "/";
+    ent.EntityFileName[1] = exportFile.filename().string();
+
+    qav::SchemaList& rows = ctx.project.schema[1];
+    rows.clear();
+    const std::vector<std::string> names = HeaderNames(exportFile.string());
+    for (const std::string& name : names) {
+        qav::EntSchemaR row;
+        row.RecNo = static_cast<std::int32_t>(rows.size()) + 1;
+        row.attrName = name;
+        row.attrNameUp = qav::UpperAscii(name);
+        row.attrSVMV = "SV";
+        if (name == "uid") {
+            row.attrSp1 = "ACCNT";
+            ent.StoreSpecialAttr(qav::SpecialCode::ACCNT, 1, name,
+                                 static_cast<std::uint8_t>(row.RecNo));
+        }
+        rows.push_back(row);
+    }
+    ctx.project.rec.SchemaLoaded[1] = 1;
+    ctx.project.SchemaRowCount[1] = static_cast<int>(rows.size()) + 1;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// `wc -l < file`; returns the seconds taken and the count it printed.
+double TimeWc(const std::string& path, long long& lines) {
+    const std::string cmd = "wc -l < '" + path + "'";
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[64] = {};
+    const std::size_t got = std::fread(buf, 1, sizeof buf - 1, p);
+    buf[got] = '\0';
+    const int status = ::pclose(p);
+    const auto t1 = std::chrono::steady_clock::now();
+    lines = std::atoll(buf);
+    return status == 0 ? Seconds(t1 - t0) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    long long accounts = kDefaultAccounts;
+    if (args.size() >= 2 && args[0] == "--generate") {
+        if (args.size() >= 3) accounts = std::atoll(args[2].c_str());
+        if (!Generate(args[1], accounts)) {
+            std::cerr << "cannot write " << args[1] << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << accounts << " accounts to " << args[1] << "\n";
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == "--accounts") {
+        accounts = std::atoll(args[1].c_str());
+        args.clear();
+    }
+
+    const auto project = std::filesystem::temp_directory_path() / "qav_load_bench";
+    std::filesystem::remove_all(project);
+    std::filesystem::create_directories(project / "input");
+    std::filesystem::create_directories(project / "output");
+    std::filesystem::path exportFile;
+    if (args.empty()) {
+        exportFile = project / "input" / "accounts.csv";
+        std::cout << "generating " << accounts << " accounts x 10 attributes...\n";
+        if (!Generate(exportFile.string(), accounts)) {
+            std::cerr << "cannot write " << exportFile << "\n";
+            return 1;
+        }
+    } else {
+        exportFile = std::filesystem::absolute(args[0]);
+    }
+    const auto exportBytes = std::filesystem::file_size(exportFile);
+
+    qav::NullHost host;
+    // One load in a fresh program state, as a new report run has; returns seconds, or a
+    // negative number when the load fails.
+    std::size_t storeBytes = 0;
+    std::size_t storeAccounts = 0;
+    double dumpSeconds = 1e30;
+    auto load = [&](bool timeDump) {
+        qav::Context ctx(host);
+        SetUpProject(ctx, project, exportFile);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = qav::qavLoadEntXSystemtoMem(ctx, 1);
+        const double s = Seconds(std::chrono::steady_clock::now() - t0);
+        if (r != 0) {
+            std::cerr << "load failed with result " << r << "\n";
+            return -1.0;
+        }
+        storeBytes = ctx.stores[1].accounts.bytesReserved();
+        storeAccounts = ctx.stores[1].accounts.size();
+        if (timeDump) {
+            // The account dump is part of the load; timed once more on its own to show its
+            // share.
+            const auto d0 = std::chrono::steady_clock::now();
+            qav::WriteAccountDump(ctx, 1);
+            dumpSeconds = std::min(dumpSeconds, Seconds(std::chrono::steady_clock::now() - d0));
+        }
+        return s;
+    };
+
+    double bestLoad = 1e30;
+    double bestWc = 1e30;
+    long long wcLines = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const double s = load(true);
+        if (s < 0) return 1;
+        bestLoad = std::min(bestLoad, s);
+        const double wc = TimeWc(exportFile.string(), wcLines);
+        if (wc < 0) {
+            std::cerr << "wc -l failed\n";
+            return 1;
+        }
+        bestWc = std::min(bestWc, wc);
+    }
+    // The same loads with the three output files sent to /dev/null: the reading, splitting
+    // and storing without the cost of writing about four times the export to disk.
+    double bestNoFiles = 1e30;
+    for (const char* name : {"zentloadfilelog1.txt", "zentloadfilexport1.txt", "zentsysdmp1.txt"}) {
+        std::filesystem::remove(project / "output" / name);
+        std::filesystem::create_symlink("/dev/null", project / "output" / name);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        const double s = load(false);
+        if (s < 0) return 1;
+        bestNoFiles = std::min(bestNoFiles, s);
+    }
+
+    std::printf("export:      %s\n", exportFile.string().c_str());
+    std::printf("lines (wc):  %lld, accounts stored: %zu\n", wcLines, storeAccounts);
+    std::printf("wc -l:       %.3f s (best of %d)\n", bestWc, kRuns);
+    std::printf("load:        %.3f s (best of %d, with its export copy and account dump)\n",
+                bestLoad, kRuns);
+    std::printf("  of which:  %.3f s account dump (zentsysdmp1.txt, timed separately)\n",
+                dumpSeconds);
+    std::printf("load / wc:   %.2f (target <= 10)\n", bestLoad / bestWc);
+    std::printf("load, output files to /dev/null: %.3f s, / wc: %.2f\n", bestNoFiles,
+                bestNoFiles / bestWc);
+    std::printf("store bytes: %zu, export bytes: %llu, store / export: %.3f (target <= 1.5)\n",
+                storeBytes, static_cast<unsigned long long>(exportBytes),
+                static_cast<double>(storeBytes) / static_cast<double>(exportBytes));
+    std::filesystem::remove_all(project);
+    return 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/multi_match.h"
+#include "loading/stores.h"
+
+namespace qav {
+
+// The inner side of one matching pass, indexed by its normalised rule values so that an
+// outer record is compared only with the inner records that can match it.
+//
+// The code's formula is split into "or"-joined terms, each an "and" of rules (for example
+// (1 and 2) or 3 gives {1,2} and {3}); every term has a hash table from the inner records'
+// joined values of its rules to the ascending list of those records. An outer record
+// looks up each term with its own values and takes the union. Every match satisfies at
+// least one term completely, so the candidates contain every match. Left out: inner
+// records the evaluator rejects as invalid, and a term on either side whose values include
+// a null one (a null value equals nothing). Applying the evaluator to the candidates, in
+// the ascending store order they come in, gives the same matches in the same order as
+// scanning every inner record. The inner store must not change while the index is used.
+class MatchCandidateIndex {
+public:
+    // Indexes `inner` (App1's store in direction B, the application's in A) for `rules`.
+    void build(const MatchRules& rules, MatchDirection dir, const AccountStore& inner);
+
+    // Inner store indexes (0-based, ascending, no repeats) that may match the outer copy.
+    // The result points into the index or into `scratch`; it stays valid until the next
+    // call with the same scratch or the next build.
+    std::span<const std::uint32_t> candidates(const EntSystemMemR& outerCopy,
+                                              std::vector<std::uint32_t>& scratch) const;
+    // The same from the outer copy's rule values (as RuleValuesOf reads them).
+    std::span<const std::uint32_t> candidates(const RuleValues& outer,
+                                              std::vector<std::uint32_t>& scratch) const;
+
+    // The inner records that are in the index (the valid ones).
+    std::size_t indexedRecords() const { return m_indexed; }
+    // The number of terms of the code (0 for a code that never matches).
+    std::size_t termCount() const { return m_terms.size(); }
+    // What the index was built for.
+    const MatchRules& rules() const { return m_rules; }
+    MatchDirection direction() const { return m_dir; }
+
+private:
+    // Joined values of a term -> the ascending list of inner records that hold them, in
+    // one open-addressing table. Keys are told apart by their 64-bit hash alone: two keys
+    // with the same hash would share a list, which only adds candidates the evaluator then
+    // rejects. This keeps a lookup to one table slot and one list.
+    class KeyTable {
+    public:
+        void prepare(std::size_t maxKeys);
+        // Counting pass: the slot of the key, whose count goes up by one.
+        std::uint32_t add(std::uint64_t hash);
+        void finishCounts();
+        // Filling pass, records in descending order.
+        void putPosting(std::uint32_t slot, std::uint32_t record);
+        std::span<const std::uint32_t> find(std::uint64_t hash) const;
+
+    private:
+        struct Slot {
+            std::uint64_t hash = 0;
+            // First posting (while filling, one past the last free one); for a list of one
+            // record, the record itself.
+            std::uint32_t start = 0;
+            std::uint32_t count = 0;  // 0: the slot is free
+        };
+        std::vector<Slot> m_slots;
+        std::size_t m_mask = 0;
+        std::vector<std::uint32_t> m_postings;
+    };
+
+    // An "and" of rules (their numbers 1..3) and its table.
+    struct Term {
+        std::array<std::size_t, 3> rules{};
+        std::size_t size = 0;
+        KeyTable table;
+
+        // The hash of the term's joined values; false (no key) when one of them is null,
+        // since a null value matches nothing.
+        bool keyHash(const RuleValues& values, std::uint64_t& hash) const;
+    };
+
+    MatchRules m_rules;
+    MatchDirection m_dir = MatchDirection::kApp1Outer;
+    std::vector<Term> m_terms;
+    std::size_t m_indexed = 0;
+};
+
+// The matches of one outer copy, as inner store indexes in ascending order: the plain
+// nested scan, one evaluator call per inner record. The reference for the index.
+void NestedScanMatches(const MatchRules& rules, MatchDirection dir, const EntSystemMemR& outerCopy,
+                       const AccountStore& inner, std::vector<std::uint32_t>& out);
+// The same through the index (built on `inner` with the same rules and direction): the
+// evaluator runs on the candidates only.
+void IndexedMatches(const MatchCandidateIndex& index, const EntSystemMemR& outerCopy,
+                    const AccountStore& inner, std::vector<std::uint32_t>& out,
+                    std::vector<std::uint32_t>& scratch);
+
+// One evaluator call for outer copy and inner record i, whichever side is outer.
+inline int EvaluateStoredPair(const MatchRules& rules, MatchDirection dir,
+                              const EntSystemMemR& outerCopy, const AccountView& inner) {
+    return dir == MatchDirection::kApp1Outer ? qavMultiMatchProcess(rules, dir, outerCopy, inner)
+                                             : qavMultiMatchProcess(rules, dir, inner, outerCopy);
+}
+
+}  // namespace qav

@@ -1,0 +1,207 @@
+#include "loading/load_io.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace qav {
+
+// ---- BlockLineReader -----------------------------------------------------------------
+
+BlockLineReader::BlockLineReader(std::size_t blockBytes)
+    : m_buf(blockBytes < 16 ? 16 : blockBytes) {}
+
+BlockLineReader::~BlockLineReader() {
+    close();
+}
+
+bool BlockLineReader::open(const std::string& path) {
+    close();
+    std::error_code ec;
+    // fopen succeeds on a folder; reading it would then fail on the first line.
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    m_file = std::fopen(path.c_str(), "rb");
+    m_pos = m_end = 0;
+    m_eof = m_readFailed = false;
+    m_lineNo = 0;
+    return m_file != nullptr;
+}
+
+void BlockLineReader::close() {
+    if (m_file != nullptr) std::fclose(m_file);
+    m_file = nullptr;
+    m_pos = m_end = 0;
+    m_eof = true;
+}
+
+bool BlockLineReader::fill() {
+    if (m_file == nullptr || m_eof) return false;
+    if (m_pos > 0) {
+        const std::size_t rest = m_end - m_pos;
+        if (rest > 0) std::memmove(m_buf.data(), m_buf.data() + m_pos, rest);
+        m_end = rest;
+        m_pos = 0;
+    }
+    // A line longer than the buffer: make room rather than cut it.
+    if (m_end == m_buf.size()) m_buf.resize(m_buf.size() * 2);
+    const std::size_t got = std::fread(m_buf.data() + m_end, 1, m_buf.size() - m_end, m_file);
+    m_end += got;
+    if (got == 0) {
+        m_eof = true;
+        if (std::ferror(m_file) != 0) m_readFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool BlockLineReader::next(std::string_view& line) {
+    std::size_t searchFrom = m_pos;
+    for (;;) {
+        const char* base = m_buf.data();
+        const void* nl = std::memchr(base + searchFrom, '\n', m_end - searchFrom);
+        if (nl != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+            std::size_t len = at - m_pos;
+            if (len > 0 && base[m_pos + len - 1] == '\r') --len;
+            line = std::string_view(base + m_pos, len);
+            m_pos = at + 1;
+            ++m_lineNo;
+            return true;
+        }
+        const std::size_t scanned = m_end - m_pos;
+        if (!fill()) {
+            if (m_pos == m_end) return false;
+            // The last line has no line end.
+            std::size_t len = m_end - m_pos;
+            if (m_buf[m_pos + len - 1] == '\r') --len;
+            line = std::string_view(m_buf.data() + m_pos, len);
+            m_pos = m_end;
+            ++m_lineNo;
+            return true;
+        }
+        searchFrom = m_pos + scanned;  // fill moved the rest to the front
+    }
+}
+
+bool BlockLineReader::atEnd() {
+    if (m_pos < m_end) return false;
+    return !fill();
+}
+
+// ---- BufferedTextOut -----------------------------------------------------------------
+
+BufferedTextOut::~BufferedTextOut() {
+    close();
+}
+
+bool BufferedTextOut::open(const std::string& path) {
+    close();
+    m_failed = false;
+    m_used = 0;
+    m_file = std::fopen(path.c_str(), "wb");
+    return m_file != nullptr;
+}
+
+void BufferedTextOut::flush() {
+    if (m_file != nullptr && m_used > 0 && std::fwrite(m_buf.data(), 1, m_used, m_file) != m_used) {
+        m_failed = true;
+    }
+    m_used = 0;
+}
+
+void BufferedTextOut::reserve(std::size_t bytes) {
+    if (m_buf.empty()) m_buf.resize(kBufferBytes);
+    if (m_used + bytes <= m_buf.size()) return;
+    flush();
+    if (bytes > m_buf.size()) m_buf.resize(bytes);
+}
+
+void BufferedTextOut::write(std::string_view bytes) {
+    if (bytes.empty()) return;
+    reserve(bytes.size());
+    std::memcpy(m_buf.data() + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+}
+
+void BufferedTextOut::writeLine(std::string_view line) {
+    char* p = beginLine(line.size());
+    if (!line.empty()) std::memcpy(p, line.data(), line.size());
+    commitLine(p + line.size());
+}
+
+char* BufferedTextOut::beginLine(std::size_t maxBytes) {
+    reserve(maxBytes + 2);
+    return m_buf.data() + m_used;
+}
+
+void BufferedTextOut::commitLine(const char* end) {
+    char* p = m_buf.data() + (end - m_buf.data());
+    p[0] = '\r';
+    p[1] = '\n';
+    m_used = static_cast<std::size_t>(p + 2 - m_buf.data());
+}
+
+bool BufferedTextOut::close() {
+    if (m_file == nullptr) return !m_failed;
+    flush();
+    if (std::fclose(m_file) != 0) m_failed = true;
+    m_file = nullptr;
+    m_buf.clear();
+    m_buf.shrink_to_fit();
+    return !m_failed;
+}
+
+// ---- LF to CR LF ---------------------------------------------------------------------
+
+int ConvertLfToCrLf(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec)) return kConversionSourceNotRead;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(from.c_str(), "rb"));
+    if (!in) return kConversionSourceNotRead;
+    BufferedTextOut out;
+    if (!out.open(to)) return kConversionCopyNotWritten;
+
+    std::vector<char> block(BlockLineReader::kDefaultBlockBytes);
+    std::string converted;
+    converted.reserve(block.size() + block.size() / 8);
+    char last = '\0';  // the last byte copied, carried across blocks
+    bool any = false;
+    bool readFailed = false;
+    for (;;) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), in.get());
+        if (got == 0) {
+            readFailed = std::ferror(in.get()) != 0;
+            break;
+        }
+        converted.clear();
+        const char* p = block.data();
+        const char* const end = p + got;
+        while (p < end) {
+            const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            const char* stop = nl == nullptr ? end : static_cast<const char*>(nl);
+            converted.append(p, stop);
+            if (stop > p) last = stop[-1];
+            if (stop == end) break;
+            if (last != '\r') converted.push_back('\r');
+            converted.push_back('\n');
+            last = '\n';
+            p = stop + 1;
+        }
+        any = true;
+        out.write(converted);
+    }
+    // Every line ends in CR LF, the last one too.
+    if (any && last != '\n') out.write(last == '\r' ? "\n" : "\r\n");
+    const bool written = out.close();
+    if (readFailed || !written) {
+        std::filesystem::remove(to, ec);
+        return readFailed ? kConversionSourceNotRead : kConversionCopyNotWritten;
+    }
+    return kConversionDone;
+}
+
+}  // namespace qav

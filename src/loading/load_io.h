@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qav {
+
+// Reads an export in large blocks and hands out its lines without copying them. A line
+// ends at LF; one CR before the LF (or at the very end of the file) is not part of it.
+// Bytes are passed through unchanged (NUL bytes included); a line longer than the block
+// grows the buffer, so no line is ever cut or split.
+class BlockLineReader {
+public:
+    static constexpr std::size_t kDefaultBlockBytes = std::size_t{1} << 20;
+
+    explicit BlockLineReader(std::size_t blockBytes = kDefaultBlockBytes);
+    ~BlockLineReader();
+    BlockLineReader(const BlockLineReader&) = delete;
+    BlockLineReader& operator=(const BlockLineReader&) = delete;
+
+    // False when the path cannot be opened for reading or is not a regular file.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // The next line; the view stays valid until the next call. False at the end of the
+    // file (or after a read error, see readFailed).
+    bool next(std::string_view& line);
+    // No further line can be returned.
+    bool atEnd();
+    // 1-based number of the line last returned.
+    long long lineNumber() const { return m_lineNo; }
+    bool readFailed() const { return m_readFailed; }
+
+private:
+    // Moves the unread rest to the front and reads more; false when nothing was added.
+    bool fill();
+
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buf;
+    std::size_t m_pos = 0;  // first unread byte
+    std::size_t m_end = 0;  // one past the last byte read
+    bool m_eof = false;
+    bool m_readFailed = false;
+    long long m_lineNo = 0;
+};
+
+// A text file written through a large buffer, each line followed by CR LF. Write
+// failures are remembered (close reports them) and never thrown. A file that could not
+// be created swallows what is written to it.
+class BufferedTextOut {
+public:
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+    BufferedTextOut() = default;
+    ~BufferedTextOut();
+    BufferedTextOut(const BufferedTextOut&) = delete;
+    BufferedTextOut& operator=(const BufferedTextOut&) = delete;
+
+    // Creates or truncates the file; false when it cannot be created.
+    bool open(const std::string& path);
+    bool isOpen() const { return m_file != nullptr; }
+    void writeLine(std::string_view line);
+    // Appends bytes to the line being built; endLine finishes it with CR LF.
+    void write(std::string_view bytes);
+    void endLine() { write("\r\n"); }
+    // Room for a line of at most `maxBytes` bytes, built in place by the caller. It is
+    // written only when commitLine is called with the end of what was built; the next
+    // write or beginLine discards it otherwise.
+    char* beginLine(std::size_t maxBytes);
+    void commitLine(const char* end);
+    // Flushes and closes; false when any write, the flush or the close failed.
+    bool close();
+
+private:
+    void flush();
+    void reserve(std::size_t bytes);
+
+    std::FILE* m_file = nullptr;
+    std::vector<char> m_buf;
+    std::size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// Results of ConvertLfToCrLf.
+enum LineEndConversion : int {
+    kConversionDone = 0,
+    kConversionSourceNotRead = 1,
+    kConversionCopyNotWritten = 2,
+};
+
+// Writes a copy of `from` to `to` in which every line ends in exactly one CR LF: an LF
+// without a CR before it becomes CR LF, a CR LF stays as it is, and a last line without
+// a line end gets one. All other bytes are copied unchanged. On failure the copy is
+// removed, so a half-written copy is never read.
+int ConvertLfToCrLf(const std::string& from, const std::string& to);
+
+}  // namespace qav

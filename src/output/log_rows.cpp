@@ -1,0 +1,404 @@
+#include "output/log_rows.h"
+
+#include <algorithm>
+
+#include "loading/account_store.h"
+#include "output/rect_files.h"
+#include "output/report_files.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+bool ValidApp(int n) {
+    return n >= 1 && n <= kAppCount;
+}
+
+std::string_view SystemName(const Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    return ctx.project.ent.systemname[static_cast<std::size_t>(app)].view();
+}
+
+// The attribute name at a position of an application's map; "" outside 1..50.
+std::string_view AttrNameAt(const Context& ctx, int app, int pos) {
+    if (!ValidApp(app) || pos < 1 || pos > kMapPositions) return {};
+    return ctx.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
+}
+
+// Position of the first matching rule of application x in App1 records / in x's records.
+int Rule1PosInApp1(const Context& ctx, int x) {
+    return ValidApp(x) ? ctx.run.IDVmatchIndex[static_cast<std::size_t>(x)][1] : 0;
+}
+int Rule1PosInApp(const Context& ctx, int x) {
+    return ValidApp(x) ? ctx.run.AppmatchIndex[static_cast<std::size_t>(x)][1] : 0;
+}
+
+// Builds one delimited row field by field.
+class Row {
+public:
+    explicit Row(std::string_view delim) : m_delim(delim) { m_row.reserve(512); }
+    Row& raw(std::string_view v) {
+        if (!m_first) m_row += m_delim;
+        m_first = false;
+        m_row += v;
+        return *this;
+    }
+    Row& q(std::string_view v) {
+        if (!m_first) m_row += m_delim;
+        m_first = false;
+        m_row += '"';
+        m_row += v;
+        m_row += '"';
+        return *this;
+    }
+    Row& qEmpty(int times) {
+        for (int i = 0; i < times; ++i) q({});
+        return *this;
+    }
+    const std::string& str() const { return m_row; }
+
+private:
+    std::string m_delim;
+    std::string m_row;
+    bool m_first = true;
+};
+
+// How a missing dn attribute shows in a row: as "" or as an empty field.
+enum class MissingDn { QuotedEmpty, EmptyField };
+
+// Fields 5..9 or 11..15: dn, account, UID, first name and last name of one record.
+void IdentityFields(Row& row, const IdentityPositions& pos, RecordRef rec, MissingDn missing) {
+    if (pos.dn == 0 && missing == MissingDn::EmptyField) {
+        row.raw({});
+    } else {
+        row.q(rec.slot(pos.dn));
+    }
+    row.q(rec.slot(pos.account)).q(rec.slot(pos.uid)).q(rec.slot(pos.first)).q(rec.slot(pos.last));
+}
+
+// The application block labels: one application after App1 when at most two take part,
+// the group of all of them when three or more do, "-" texts when App1 is alone.
+std::array<std::string, 5> ApplicationLabels(const Context& ctx) {
+    const std::vector<int> apps = SelectionApps(ctx.selection.AppMask);
+    std::vector<int> others;
+    for (int n : apps) {
+        if (n != 1) others.push_back(n);
+    }
+    if (apps.size() >= 3) {
+        std::string group;
+        for (int n : others) {
+            if (!group.empty()) group += '~';
+            group += std::to_string(n) + "-" + std::string(SystemName(ctx, n));
+        }
+        return {group + ":dn", group + ":account", group + ":UID", group + ":First Name",
+                group + ":Last Name"};
+    }
+    if (others.empty()) return {"-", "-", "-", "-", "-"};
+    const int n = others.front();
+    return IdentityLabels(ctx, n, std::to_string(n) + "-" + std::string(SystemName(ctx, n)));
+}
+
+// The positions of application g that the wide file shows: 1 .. its schema row count + 1
+// (at most 50) whose attribute name is not a null value.
+std::vector<int> WidePositions(const Context& ctx, int g) {
+    std::vector<int> out;
+    const int last =
+        std::min(ctx.project.SchemaRowCount[static_cast<std::size_t>(g)] + 1, kMapPositions);
+    for (int i = 1; i <= last; ++i) {
+        if (!IsNullValue(AttrNameAt(ctx, g, i))) out.push_back(i);
+    }
+    return out;
+}
+
+bool AccountsLoaded(const Context& ctx, int g) {
+    return ctx.project.rec.AccountStoreLoaded[static_cast<std::size_t>(g)] == kStoreReady;
+}
+
+int WriteChannel(Context& ctx, int channel, const std::string& line) {
+    writelnReport(ctx, channel, line);
+    return ReportWriteStatus(ctx);
+}
+
+}  // namespace
+
+std::string ReportDelimiter(const Context& ctx) {
+    const std::string_view d = ctx.project.rec.RepOutDelim.view();
+    return IsNullValue(d) ? std::string(",") : std::string(d);
+}
+
+std::string Quoted(std::string_view v) {
+    std::string out;
+    out.reserve(v.size() + 2);
+    out += '"';
+    out += v;
+    out += '"';
+    return out;
+}
+
+std::vector<int> SelectionApps(int mask) {
+    std::vector<int> apps;
+    for (int n = 1; n <= kAppCount; ++n) {
+        if ((mask & (1 << n)) != 0) apps.push_back(n);
+    }
+    return apps;
+}
+
+std::string SelectionListText(int mask) {
+    std::string list;
+    for (int n : SelectionApps(mask)) {
+        if (!list.empty()) list += '|';
+        list += std::to_string(n);
+    }
+    return list;
+}
+
+IdentityPositions IdentityPositionsOf(const Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    const auto k = static_cast<std::size_t>(app);
+    const EntityR& e = ctx.project.ent;
+    return {PositionOfRow(ctx, app, e.EntdnIdx[k]), PositionOfRow(ctx, app, e.EntNamingIdx[k]),
+            PositionOfRow(ctx, app, e.EntUIDIdx[k]), PositionOfRow(ctx, app, e.EntFirstNameIdx[k]),
+            PositionOfRow(ctx, app, e.EntLastNameIdx[k])};
+}
+
+std::array<std::string, 5> IdentityLabels(const Context& ctx, int app, std::string_view prefix) {
+    const IdentityPositions pos = IdentityPositionsOf(ctx, app);
+    const auto name = [&](int p, std::string_view missing) {
+        return std::string(prefix) + ":" + std::string(p == 0 ? missing : AttrNameAt(ctx, app, p));
+    };
+    return {name(pos.dn, "dn placeholder"), name(pos.account, "-"), name(pos.uid, "-"),
+            name(pos.first, "-"), name(pos.last, "-")};
+}
+
+std::string LogHeaderRow(const Context& ctx, int select) {
+    const std::string d = ReportDelimiter(ctx);
+    Row row(d);
+    row.q("RowID");
+    if (select == 2) {
+        row.q("App1").q("Integrated system");
+    } else {
+        row.q("Operation").q("Directive");
+    }
+    row.q("Filter");
+    for (const std::string& label :
+         IdentityLabels(ctx, 1, "1-" + std::string(SystemName(ctx, 1)))) {
+        row.q(label);
+    }
+    row.q(" - ");
+    for (const std::string& label : ApplicationLabels(ctx)) row.q(label);
+    row.q(" - ").q("Description");
+    return row.str();
+}
+
+std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
+    const std::string d = ReportDelimiter(ctx);
+    const std::string_view s1 = SystemName(ctx, 1);
+    std::string group = "-";
+    for (int i = 0; i < 6; ++i) group += d + Quoted(s1);
+    std::string columns = Quoted("RowID") + d + Quoted("Primary System 1");
+    for (int i = 1; i <= 5; ++i) columns += d + Quoted("Id Attr" + std::to_string(i));
+    std::string secondary;
+
+    for (int g : SelectionApps(mask)) {
+        if (!AccountsLoaded(ctx, g)) continue;
+        const std::string_view sg = SystemName(ctx, g);
+        std::string& part = g == 1 ? columns : secondary;
+        if (g != 1) {
+            // Every application block starts with its identity columns, so the columns
+            // stay in line with the data rows even for a block without positions.
+            for (int i = 0; i < 6; ++i) group += d + Quoted(sg);
+            if (!secondary.empty()) secondary += d;
+            secondary += Quoted("Secondary App " + std::to_string(g));
+            for (int i = 1; i <= 5; ++i) secondary += d + Quoted("Id Attr" + std::to_string(i));
+        }
+        for (int i : WidePositions(ctx, g)) {
+            const std::string name(AttrNameAt(ctx, g, i));
+            const std::string groupCell = d + Quoted(std::to_string(i) + "-" + std::string(sg));
+            group += groupCell + groupCell + groupCell;
+            part += d + Quoted("Auth-" + name) + d + Quoted("New-" + name) + d + Quoted(name);
+        }
+    }
+    return {group, columns + d + secondary};
+}
+
+int xRepWriteFileHeaders(Context& ctx, int select, int repMode) {
+    switch (select) {
+        case 1:
+            return WriteChannel(ctx, 1, LogHeaderRow(ctx, 1));
+        case 2:
+            return WriteChannel(ctx, 5, LogHeaderRow(ctx, 2));
+        case 3:
+            return WriteChannel(ctx, 10, LogHeaderRow(ctx, 3));
+        case 5:
+            return WriteRectHeaders(ctx);
+        case 14: {
+            const auto rows = WideHeaderRows(ctx, repMode);
+            WriteSlotLine(ctx, kSlotBusRulesWide, rows[0]);
+            WriteSlotLine(ctx, kSlotBusRulesWide, rows[1]);
+            return ReportWriteStatus(ctx);
+        }
+        default:
+            return ReportWriteStatus(ctx);
+    }
+}
+
+int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef b,
+                      std::string_view LogArgStr) {
+    enum class Kind { Match, Duplicate, Orphan, Invalid };
+    Kind kind{};
+    if (LogArgStr == "Match") {
+        kind = Kind::Match;
+    } else if (LogArgStr == "Duplicate Match") {
+        kind = Kind::Duplicate;
+    } else if (LogArgStr == "Orphan") {
+        kind = Kind::Orphan;
+    } else if (LogArgStr == "Invalid Match Criteria") {
+        kind = Kind::Invalid;
+    } else {
+        return ReportWriteStatus(ctx);
+    }
+
+    const bool dirB = EntPrim == 'B';
+    const std::string s1(SystemName(ctx, 1));
+    const std::string sx(SystemName(ctx, x));
+    const IdentityPositions posA = IdentityPositionsOf(ctx, 1);
+    const IdentityPositions posX = IdentityPositionsOf(ctx, x);
+
+    Row row(ReportDelimiter(ctx));
+    row.raw(std::string_view(&EntPrim, 1));
+    row.q(LogArgStr);
+    row.q(dirB ? sx + " -> " + s1 : s1 + " -> " + sx);
+    row.q(dirB ? "match B-A" : "match A-B");
+
+    const std::string from = dirB ? sx : s1;
+    const std::string to = dirB ? s1 : sx;
+    switch (kind) {
+        case Kind::Orphan:
+        case Kind::Invalid: {
+            if (dirB) {
+                row.qEmpty(5).qEmpty(1);
+                if (kind == Kind::Orphan) {
+                    IdentityFields(row, posX, b, MissingDn::QuotedEmpty);
+                } else {
+                    // The application's dn is never shown for invalid match values.
+                    row.qEmpty(1).q(b.slot(posX.account)).q(b.slot(posX.uid));
+                    row.q(b.slot(posX.first)).q(b.slot(posX.last));
+                }
+            } else {
+                IdentityFields(row, posA, a, MissingDn::QuotedEmpty);
+                row.qEmpty(1).qEmpty(5);
+            }
+            row.raw({});
+            const char* lead = kind == Kind::Orphan ? "No match " : "Invalid Match Criteria ";
+            row.q(lead + from + " to " + to);
+            return WriteChannel(ctx, kind == Kind::Orphan ? 1 : 10, row.str());
+        }
+        case Kind::Match:
+        case Kind::Duplicate: {
+            const MissingDn missing =
+                kind == Kind::Match ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
+            IdentityFields(row, posA, a, missing);
+            row.raw({});
+            IdentityFields(row, posX, b, missing);
+            row.raw({});
+            row.q("Matched on " + s1 + " " +
+                  std::string(AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x))) + " to " + sx + " " +
+                  std::string(AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))));
+            return WriteChannel(ctx, 10, row.str());
+        }
+    }
+    return ReportWriteStatus(ctx);
+}
+
+int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,
+               std::string_view message, std::string_view filter) {
+    Row row(ReportDelimiter(ctx));
+    row.raw("A").q(SystemName(ctx, 1)).q(SystemName(ctx, x)).q(filter);
+    IdentityFields(row, IdentityPositionsOf(ctx, 1), a, MissingDn::QuotedEmpty);
+    row.raw({});
+    IdentityFields(row, IdentityPositionsOf(ctx, x), b, MissingDn::QuotedEmpty);
+    row.raw({});
+    row.q(message);
+    return WriteChannel(ctx, 5, row.str());
+}
+
+void WideSlotStore(Context& ctx, int x, RecordRef a, RecordRef b, int kind, int bPos, int cPos) {
+    if (ctx.run.qavReportMode != kModeCascade) return;
+    if (x < 2 || x > kAppCount || (kind != 11 && kind != 12)) return;
+    if (bPos < 1 || bPos > kMapPositions || cPos < 1 || cPos > kMapPositions) return;
+
+    const auto fillIdent = [&ctx](WideSlot& slot, int app, RecordRef rec, int matchPos) {
+        const IdentityPositions pos = IdentityPositionsOf(ctx, app);
+        slot.ident = {std::string(rec.slot(pos.dn)), std::string(rec.slot(matchPos)),
+                      std::string(rec.slot(pos.account)), std::string(rec.slot(pos.first)),
+                      std::string(rec.slot(pos.last))};
+        slot.touched = true;
+    };
+    WideSlot& app1 = ctx.output.wide[1];
+    WideSlot& appX = ctx.output.wide[static_cast<std::size_t>(x)];
+    fillIdent(app1, 1, a, Rule1PosInApp1(ctx, x));
+    fillIdent(appX, x, b, Rule1PosInApp(ctx, x));
+
+    if (kind == 11) {
+        const auto i = static_cast<std::size_t>(bPos);
+        appX.label[i] = "P1-" + std::string(SystemName(ctx, 1));
+        appX.first[i] = a.slot(cPos);
+        appX.second[i] = b.slot(bPos);
+        ++appX.count;
+    } else {
+        const auto i = static_cast<std::size_t>(cPos);
+        app1.label[i] = "S" + std::to_string(x) + "-" + std::string(SystemName(ctx, x));
+        app1.first[i] = b.slot(bPos);
+        app1.second[i] = a.slot(cPos);
+        ++app1.count;
+    }
+}
+
+bool WideSlotsHaveFinding(const Context& ctx) {
+    for (int g = 1; g <= kAppCount; ++g) {
+        if (ctx.output.wide[static_cast<std::size_t>(g)].count > 0) return true;
+    }
+    return false;
+}
+
+int xRepWriteWideFile1(Context& ctx) {
+    const std::string d = ReportDelimiter(ctx);
+    std::string primary = Quoted({}) + d + Quoted("1-" + std::string(SystemName(ctx, 1)));
+    std::string secondary;
+    for (int g : SelectionApps(ctx.selection.AppMask)) {
+        if (!AccountsLoaded(ctx, g)) continue;
+        const WideSlot& slot = ctx.output.wide[static_cast<std::size_t>(g)];
+        std::string& part = g == 1 ? primary : secondary;
+        if (g == 1) {
+            for (const std::string& t : slot.ident) part += d + Quoted(t);
+        } else {
+            if (!secondary.empty()) secondary += d;
+            secondary += Quoted(std::to_string(g) + "-" + std::string(SystemName(ctx, g)));
+            for (const std::string& t : slot.ident) secondary += d + Quoted(t);
+        }
+        for (int i : WidePositions(ctx, g)) {
+            const auto k = static_cast<std::size_t>(i);
+            part +=
+                d + Quoted(slot.label[k]) + d + Quoted(slot.first[k]) + d + Quoted(slot.second[k]);
+        }
+    }
+    WriteSlotLine(ctx, kSlotBusRulesWide, primary + d + secondary + d + Quoted({}));
+    return ReportWriteStatus(ctx);
+}
+
+void ClearWideSlots(Context& ctx) {
+    for (WideSlot& slot : ctx.output.wide) {
+        if (slot.touched) slot = WideSlot{};
+    }
+}
+
+int FinishWideRow(Context& ctx) {
+    int result = ReportWriteStatus(ctx);
+    if (WideSlotsHaveFinding(ctx)) result = xRepWriteWideFile1(ctx);
+    ClearWideSlots(ctx);
+    return result;
+}
+
+}  // namespace qav

@@ -1,0 +1,209 @@
+#include "output/rect_files.h"
+
+#include <algorithm>
+
+#include "loading/account_store.h"
+#include "output/log_rows.h"
+#include "output/report_files.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+bool ValidApp(int n) {
+    return n >= 1 && n <= kAppCount;
+}
+
+std::string_view SystemType(const Context& ctx, int n) {
+    return ctx.project.ent.systemtype[static_cast<std::size_t>(n)].view();
+}
+
+// Application n's attribute names in position order, up to the first blank one.
+std::vector<std::string_view> RectColumns(const Context& ctx, int n) {
+    std::vector<std::string_view> names;
+    const int last =
+        std::min(ctx.project.SchemaRowCount[static_cast<std::size_t>(n)], kMapPositions);
+    for (int p = 1; p <= last; ++p) {
+        const std::string_view name =
+            ctx.stores[n].positions.AttrName[static_cast<std::size_t>(p)].view();
+        if (IsBlank(name)) break;
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A comment line carries the message on one line: a line break inside it would start an
+// LDIF line of its own.
+std::string CommentLine(std::string_view head, std::string_view message) {
+    std::string line = "# ";
+    line += head;
+    line += ' ';
+    for (char c : message) line += (c == '\r' || c == '\n') ? ' ' : c;
+    return line;
+}
+
+int WriteLines(Context& ctx, int channel, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) writelnReport(ctx, channel, line);
+    return ReportWriteStatus(ctx);
+}
+
+// Creates, fills and closes one control file; a failure is recorded for the run.
+int WriteControlFile(Context& ctx, ReportFileKind kind, int n, const std::string& infile,
+                     const std::string& columns) {
+    ReportFile file;
+    bool ok = file.create(ReportOutputFolder(ctx) + ReportFileName(ctx, kind, n));
+    if (ok) {
+        const std::string lines[] = {
+            "load data",
+            "infile '" + infile + "'",
+            "append into table <replace_with_Staging_Table_Name>",
+            R"(fields terminated by ";" optionally enclosed by '"')",
+            "trailing NULLCOLS",
+            "( " + columns + " )",
+        };
+        for (const std::string& line : lines) ok = file.writeLine(line) && ok;
+        ok = file.close() && ok;
+    }
+    if (!ok) RecordReportFileFailure(ctx, file);
+    return ReportWriteStatus(ctx);
+}
+
+}  // namespace
+
+bool IsDirectoryType(std::string_view systemType) {
+    return systemType == "AD" || systemType == "eDir" || systemType == "LDAP";
+}
+
+std::string_view RectDelimiter(std::string_view systemType) {
+    return systemType == "SAP" ? "," : ";";
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
+                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += rest == 2 ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string LdifLine(std::string_view attr, std::string_view value) {
+    bool plain = value.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+    if (plain && !value.empty()) {
+        const char first = value.front();
+        plain = first != ' ' && first != ':' && first != '<' && value.back() != ' ';
+    }
+    std::string line(attr);
+    if (plain) {
+        line += ": ";
+        line += value;
+    } else {
+        line += ":: ";
+        line += Base64(value);
+    }
+    return line;
+}
+
+int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string_view current,
+                     std::string_view change, RecordRef rec, std::string_view message) {
+    if (!ValidApp(n)) return ReportWriteStatus(ctx);
+    const int changeChannel = n * 10 + 1;
+    const int rollbackChannel = n * 10 + 2;
+    const std::string_view type = SystemType(ctx, n);
+
+    if (IsDirectoryType(type)) {
+        const int dnPos = IdentityPositionsOf(ctx, n).dn;
+        const std::string_view dn = rec.slot(dnPos);
+        // Without a dn there is no entry to name: an empty "dn:" would address the
+        // directory's root entry instead.
+        if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(ctx);
+        const std::string k = std::to_string(ctx.run.Count);
+        const std::string dnLine = LdifLine("dn", dn);
+        const std::string attr(attrName);
+
+        std::vector<std::string> lines = {CommentLine(k, message), dnLine, "changetype: modify"};
+        if (IsBlank(change)) {
+            lines.push_back("delete: " + attr);
+        } else {
+            lines.push_back("replace: " + attr);
+            lines.push_back(LdifLine(attr, change));
+        }
+        lines.insert(lines.end(), {"-", ""});
+        WriteLines(ctx, changeChannel, lines);
+
+        lines = {CommentLine(k + " rollback", message), dnLine, "changetype: modify",
+                 "replace: " + attr};
+        // A value that was not there is restored by a replace without values (which
+        // removes what the change added); "attr: " would ask for an empty value instead.
+        if (!IsBlank(current)) lines.push_back(LdifLine(attr, current));
+        lines.insert(lines.end(), {"-", ""});
+        return WriteLines(ctx, rollbackChannel, lines);
+    }
+
+    const std::string_view delim = RectDelimiter(type);
+    std::string changeLine;
+    std::string rollbackLine;
+    const std::vector<std::string_view> columns = RectColumns(ctx, n);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string held = Quoted(rec.slot(static_cast<int>(i) + 1));
+        if (i > 0) {
+            changeLine += delim;
+            rollbackLine += delim;
+        }
+        changeLine += columns[i] == attrName ? Quoted(change) : held;
+        rollbackLine += held;
+    }
+    writelnReport(ctx, changeChannel, changeLine);
+    writelnReport(ctx, rollbackChannel, rollbackLine);
+    return ReportWriteStatus(ctx);
+}
+
+std::string RectColumnList(const Context& ctx, int n, std::string_view separator) {
+    std::string list;
+    if (!ValidApp(n)) return list;
+    for (std::string_view name : RectColumns(ctx, n)) {
+        if (!list.empty()) list += separator;
+        list += Quoted(name);
+    }
+    return list;
+}
+
+int WriteRectHeaders(Context& ctx) {
+    for (int n : SelectionApps(ctx.selection.AppMask)) {
+        const std::string_view type = SystemType(ctx, n);
+        if (IsDirectoryType(type)) continue;
+        const std::string columns = RectColumnList(ctx, n, ",");
+        if (type == "SAP") {
+            writelnReport(ctx, n * 10 + 1, columns);
+            writelnReport(ctx, n * 10 + 2, columns);
+            continue;
+        }
+        WriteControlFile(ctx, ReportFileKind::RectControl, n,
+                         ReportFileName(ctx, ReportFileKind::Rect, n), columns);
+        WriteControlFile(ctx, ReportFileKind::RectControlRollback, n,
+                         ReportFileName(ctx, ReportFileKind::RectRollback, n), columns);
+    }
+    return ReportWriteStatus(ctx);
+}
+
+}  // namespace qav

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "project/text.h"
+
+namespace qav {
+
+class Context;
+
+// Result codes of the report output.
+constexpr int kReportFileNotCreated = 103;
+constexpr int kRectFileNotCreated = 123;
+// A line could not be written to a report, rectification, control or statistics file
+// (disk full, I/O error): the run ends, ReportWriteError tells what and where.
+constexpr int kReportWriteFailed = 104;
+
+// Slots of the file-state table.
+enum ReportSlot : int {
+    kSlotSystemLog = 0,
+    kSlotMatchOrphans = 1,
+    kSlotBusRules = 2,
+    kSlotBusRulesWide = 3,
+    kSlotGenLog = 4,
+    kSlotStats = 5,
+    kReportSlots = 16,
+};
+// The change and rollback file slots of application n (1..5): 6, 8 ... 14 and 7, 9 ... 15.
+constexpr int RectSlot(int n) {
+    return 6 + 2 * (n - 1);
+}
+constexpr int RectRollbackSlot(int n) {
+    return 7 + 2 * (n - 1);
+}
+
+enum FileSlotState : std::uint8_t { kFileClosed = 0, kFileOpen = 1, kFileCreateFailed = 255 };
+
+// One report file written through a buffer: lines end with CR LF, bytes pass unchanged.
+// The first failed write is kept; later lines are dropped, so a file never gets lines
+// after a gap.
+class ReportFile {
+public:
+    ReportFile() = default;
+    ~ReportFile();
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+    // Creates (or empties) the file; false when it cannot be created (errorText says why).
+    bool create(const std::string& path);
+    bool isOpen() const { return m_fd >= 0; }
+    // Appends line + CR LF; false once a write has failed.
+    bool writeLine(std::string_view line);
+    // Writes out the buffered lines; false when that fails (or failed before).
+    bool flush();
+    // Flushes and closes; false when a write or the close failed. Does nothing when closed.
+    bool close();
+    bool failed() const { return m_errno != 0; }
+    // The system's text for the failure ("No space left on device").
+    std::string errorText() const;
+    const std::string& path() const { return m_path; }
+
+private:
+    static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
+
+    int m_fd = -1;
+    int m_errno = 0;
+    std::string m_path;
+    std::string m_buffer;
+};
+
+// The wide business-rule row of one App1 account, collected over the applications of a
+// cascade run: per application slot its identity texts and, per value position, who is
+// authoritative, the value a synchronisation would write and the value held now.
+struct WideSlot {
+    // dn, matched value, account, first name, last name.
+    std::array<std::string, 5> ident;
+    std::array<std::string, 51> label;  // [1..50]
+    std::array<std::string, 51> first;
+    std::array<std::string, 51> second;
+    int count = 0;
+    bool touched = false;  // something was stored since the last clear
+};
+
+// The report files of the current run and what the output keeps between rows.
+struct ReportOutput {
+    // ReportFileState: 0 closed or never opened, 1 open, 255 creation failed.
+    std::array<std::uint8_t, kReportSlots> ReportFileState{};
+    std::array<ReportFile, kReportSlots> files;
+    // [1..5]: the wide-row slots of App1 and the applications (cascade mode).
+    std::array<WideSlot, 6> wide;
+    // The first write failure of the run ("" while none), for the run's end message.
+    std::string writeError;
+};
+
+// The report file kinds, named as they are in the output folder.
+enum class ReportFileKind {
+    MatchOrphans,         // base_matchorphans.csv
+    BusRules,             // base_busrulegen.csv
+    BusRulesWide,         // base_busrulegenwide.csv
+    GenLog,               // base_reportlogen.csv
+    Stats,                // base_repstats.txt
+    Rect,                 // base_App<n>_Rect_<system name>.txt
+    RectRollback,         // base_App<n>_Rect_Rollback_<system name>.txt
+    RectControl,          // base_App<n>_Rect_Control_<system name>.txt
+    RectControlRollback,  // base_App<n>_Rect_Control_Rollback_<system name>.txt
+    SummaryPicture,       // base (or report identifier) + _summary_report.BMP
+    SelfPicture,          // base (or report identifier) + _summary_report_self.BMP
+};
+
+// Project name with every blank made "_", "_", project number.
+std::string ReportBaseName(const Context& ctx);
+// The run's base folder (the project folder) followed by "output/".
+std::string ReportOutputFolder(Context& ctx);
+// The file name (without folder); `app` only matters for the rectification kinds, whose
+// names carry the application's system name as it is, blanks included.
+std::string ReportFileName(const Context& ctx, ReportFileKind kind, int app = 0);
+
+// `writelnReport`: writes line + CR LF to the file of the channel and returns the line.
+// Channels: 1 match-orphans, 5 business rules, 10 general log, n1 and n2 change and
+// rollback file of application n. Any other channel writes nothing and returns "".
+// A failed write is recorded (ReportWriteError) and the line is still returned.
+std::string writelnReport(Context& ctx, int channel, std::string_view line);
+// 0, or kReportWriteFailed once any report file of the run failed to take a line.
+int ReportWriteStatus(const Context& ctx);
+// "" or the failure: "Cannot write report file <path>: <system text>".
+const std::string& ReportWriteError(const Context& ctx);
+// Keeps the first write failure of the run, "Cannot write report file <path>: <system
+// text>", and logs it; later failures change nothing.
+void RecordReportFileFailure(Context& ctx, const ReportFile& file);
+// Writes one line to the file of a slot; records a failure. 0 or kReportWriteFailed.
+int WriteSlotLine(Context& ctx, int slot, std::string_view line);
+
+// Forms, remembers and creates the change and rollback file of application n (both are
+// attempted); kRectFileNotCreated when either cannot be created (its slot is 255).
+int CreateRectFiles(Context& ctx, int n);
+// Forms and remembers the names of the four log files without creating them.
+void AssignLogFiles(Context& ctx);
+// Creates match-orphans, business rules, wide business rules and general log in this
+// order; the first failure marks its slot 255, writes its system-log line and returns
+// kReportFileNotCreated without trying the files after it.
+int CreateLogFiles(Context& ctx);
+// Closes slots 1..4 and 6..15 (open ones after writing them out) and sets them to 0.
+// Returns the run's write status: kReportWriteFailed when any report file failed.
+int CloseReportFiles(Context& ctx);
+// Writes out the buffered lines of the four log files; returns the run's write status.
+int FlushLogFiles(Context& ctx);
+// Closes every open report file, sets every slot to 0, forgets the last write failure and
+// empties the wide slots: where a new run and a newly opened project start from.
+void ResetReportFiles(Context& ctx);
+
+// `MakeReportUID`: mode 0 clears the time part; mode 2 renews it and returns the
+// identifier; mode 1 renews it only when no run has set it, then returns the identifier.
+std::string MakeReportUID(Context& ctx, int mode);
+// The identifier: first 8 characters of the computer name, first 8 of the user name
+// ("Unknown" when it cannot be read, given as ""), the time part.
+std::string ReportIdentifier(std::string_view computer, std::string_view user,
+                             std::string_view timePart);
+// The names the system gives ("" when it cannot be read).
+std::string ComputerName();
+std::string SignedInUserName();
+
+// `listboxQAV`: adds the line to the progress list only while "Verbose Display" is ticked.
+void listboxQAV(Context& ctx, std::string_view line);
+// `ListBoxProcess`: after each recorded match; scrolls the progress list to its last line
+// every time in verbose mode, otherwise once per ListboxPageLines matches.
+void ListBoxProcess(Context& ctx);
+
+}  // namespace qav

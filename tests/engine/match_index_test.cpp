@@ -1,0 +1,219 @@
+#include "engine/match_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/match_rules.h"
+#include "engine/multi_match.h"
+#include "match_fixture.h"
+
+namespace qav {
+namespace {
+
+// Small pools, so that equal values, duplicates, nulls, numbers with leading zeros and
+// case differences are frequent.
+const std::vector<std::string> kIds = {"123",  "0123", "00123", "456", "0456", "789", "7", "007",
+                                       "0",    "000",  "-05",   "-5",  "12a",  "12A", "",  "null",
+                                       "NULL", "-",    "\\N",   " ",   "-#-",  "\t"};
+const std::vector<std::string> kMails = {"ann@x.org", "ANN@X.ORG", "Ann@x.org", "bob@x.org",
+                                         "BOB@x.org", "cy@y.net",  "",          "null",
+                                         "-",         "NULL"};
+const std::vector<std::string> kNames = {"smith", "Smith", "SMITH", "jones", "Jones",
+                                         "brown", "lee",   "",      "null",  "-"};
+const std::vector<std::string> kLogins = {"asmith", "ASmith", "bjones", "0042", "42", "", "null"};
+
+// Attribute pairs a rule may name (App1 attribute, App2 attribute); the last ones cross
+// pools or name attributes that do not exist.
+struct Pair {
+    const char* idv;
+    const char* app;
+};
+const Pair kPairs[] = {{"empNo", "employeeId"}, {"mail", "email"}, {"sn", "surname"},
+                       {"cn", "uid"},           {"empNo", "uid"},  {"cn", "employeeId"}};
+const Pair kMissingPairs[] = {{"phone", "email"}, {"mail", "fax"}};
+
+class MatchIndexTest : public test::MatchFixture {
+protected:
+    std::mt19937 rng;
+
+    const std::string& Pick(const std::vector<std::string>& pool) {
+        return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(rng)];
+    }
+    bool Chance(int percent) { return std::uniform_int_distribution<int>(1, 100)(rng) <= percent; }
+
+    void FillStores(std::size_t app1Count, std::size_t appCount) {
+        for (std::size_t i = 0; i < app1Count; ++i) {
+            AddAccount(1, {{"dn", ("cn=u" + std::to_string(i)).c_str()},
+                           {"cn", Pick(kLogins).c_str()},
+                           {"empNo", Pick(kIds).c_str()},
+                           {"mail", Pick(kMails).c_str()},
+                           {"sn", Pick(kNames).c_str()}});
+        }
+        for (std::size_t i = 0; i < appCount; ++i) {
+            AddAccount(2, {{"uid", Pick(kLogins).c_str()},
+                           {"employeeId", Pick(kIds).c_str()},
+                           {"email", Pick(kMails).c_str()},
+                           {"surname", Pick(kNames).c_str()}});
+        }
+    }
+
+    struct Tally {
+        long long outers = 0;
+        long long matches = 0;
+        long long outersWithDuplicates = 0;
+        long long mismatches = 0;
+    };
+
+    // For every outer record of the pass: the index's matches equal the nested scan's.
+    void Compare(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
+                 const std::string& what, Tally& tally) {
+        const AccountStore& outerStore =
+            ctx.stores[dir == MatchDirection::kApp1Outer ? 1 : 2].accounts;
+        const AccountStore& innerStore =
+            ctx.stores[dir == MatchDirection::kApp1Outer ? 2 : 1].accounts;
+        MatchCandidateIndex index;
+        index.build(rules, dir, innerStore);
+        EntSystemMemR copy;
+        std::vector<std::uint32_t> nested;
+        std::vector<std::uint32_t> indexed;
+        std::vector<std::uint32_t> scratch;
+        for (std::size_t i = 0; i < outerStore.size(); ++i) {
+            PrepareOuterCopy(rules, dir, upper, outerStore[i], copy);
+            NestedScanMatches(rules, dir, copy, innerStore, nested);
+            IndexedMatches(index, copy, innerStore, indexed, scratch);
+            ++tally.outers;
+            tally.matches += static_cast<long long>(nested.size());
+            if (nested.size() > 1) ++tally.outersWithDuplicates;
+            if (indexed != nested && tally.mismatches++ == 0) {
+                ADD_FAILURE() << what << ", outer record " << i << ": " << indexed.size()
+                              << " indexed matches, " << nested.size() << " by the nested scan";
+            }
+        }
+    }
+
+    // Both directions, both case modes, and in direction A both outer upper-casings
+    // (parallel and cascade).
+    void CompareAllPasses(MatchRules rules, const std::string& what, Tally& tally) {
+        for (bool strict : {true, false}) {
+            rules.strictCase = strict;
+            const std::string mode = what + (strict ? ", strict case" : ", any case");
+            Compare(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty,
+                    mode + ", App1 outer", tally);
+            Compare(rules, MatchDirection::kApp1Outer, MatchUpper::kAscii,
+                    mode + ", App1 outer (cascade)", tally);
+            Compare(rules, MatchDirection::kAppOuter, MatchUpper::kAscii, mode + ", App2 outer",
+                    tally);
+        }
+    }
+
+    int Position(int app, const char* name) { return PositionOfName(ctx, app, UpperAscii(name)); }
+};
+
+TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForEveryCode) {
+    const std::uint32_t seed = 20240611;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    rng.seed(seed);
+    FillStores(220, 180);
+
+    std::vector<int> codes(kMatchRuleCodes.begin(), kMatchRuleCodes.end());
+    codes.push_back(2);
+    codes.push_back(3);
+    Tally tally;
+    for (int code : codes) {
+        for (int multi : {0, 2, 3}) {
+            MatchRules rules;
+            rules.app = 2;
+            rules.code = code;
+            rules.multiMatch = multi;
+            // Random pairs; the same pair for two rules now and then (shared slots).
+            for (std::size_t r = 1; r <= 3; ++r) {
+                const Pair& p = kPairs[std::uniform_int_distribution<std::size_t>(0, 5)(rng)];
+                rules.idvPos[r] = Position(1, p.idv);
+                rules.appPos[r] = Position(2, p.app);
+            }
+            CompareAllPasses(
+                rules, "code " + std::to_string(code) + " rules in force " + std::to_string(multi),
+                tally);
+        }
+    }
+    EXPECT_EQ(tally.mismatches, 0);
+    // The data must exercise the index: matches, and outer records with several.
+    EXPECT_GT(tally.matches, tally.outers);
+    EXPECT_GT(tally.outersWithDuplicates, tally.outers / 10);
+}
+
+TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForCompiledRules) {
+    const std::uint32_t seed = 7321;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    rng.seed(seed);
+    FillStores(200, 240);
+
+    const char* const ops[] = {"and", "or", "and", "or", "", "xor"};
+    Tally tally;
+    int compiled = 0;
+    for (int config = 0; config < 40; ++config) {
+        std::string what = "rules";
+        for (int r = 1; r <= 3; ++r) {
+            std::string text = "-1#-1";
+            if (r == 1 || Chance(75)) {
+                const Pair& p = r > 1 && Chance(10)
+                                    ? kMissingPairs[std::uniform_int_distribution<int>(0, 1)(rng)]
+                                    : kPairs[std::uniform_int_distribution<int>(0, 5)(rng)];
+                text = std::string(p.idv) + "#" + p.app;
+            }
+            const char* op = r == 1 ? "" : ops[std::uniform_int_distribution<int>(0, 5)(rng)];
+            const char* bracket = r > 1 && Chance(30) ? ")" : "";
+            SetRule(r, text, op, bracket);
+            what += " " + text + " " + op + bracket;
+        }
+        if (qavReportEntAEntBinit(ctx, 2) != kRulesReady) continue;
+        ++compiled;
+        const int code = qavRepMultiMatchSetup(ctx, 2);
+        CompareAllPasses(MatchRules::Of(ctx, 2),
+                         what + " (code " + std::to_string(code) + ", in force " +
+                             std::to_string(ctx.run.EntityMultiMatch[2]) + ")",
+                         tally);
+    }
+    EXPECT_GT(compiled, 30);
+    EXPECT_EQ(tally.mismatches, 0);
+    EXPECT_GT(tally.matches, tally.outers);
+}
+
+TEST_F(MatchIndexTest, CandidatesAscendWithoutRepeatsAndSkipInvalidRecords) {
+    // App2 accounts 0..3; account 2 has no rule-2 value and is invalid under "1 or 2".
+    AddAccount(1, {{"empNo", "7"}, {"mail", "a@x"}});
+    AddAccount(2, {{"employeeId", "7"}, {"email", "b@x"}});
+    AddAccount(2, {{"employeeId", "8"}, {"email", "a@x"}});
+    AddAccount(2, {{"employeeId", "007"}, {"email", "-"}});
+    AddAccount(2, {{"employeeId", "0007"}, {"email", "A@x"}});
+    SetRule(1, "empNo#employeeId");
+    SetRule(2, "mail#email", "or");
+    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
+    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
+
+    MatchRules rules = MatchRules::Of(ctx, 2);
+    for (bool strict : {true, false}) {
+        SCOPED_TRACE(strict ? "strict case" : "any case");
+        rules.strictCase = strict;
+        MatchCandidateIndex index;
+        index.build(rules, MatchDirection::kApp1Outer, ctx.stores[2].accounts);
+        EXPECT_EQ(index.indexedRecords(), 3U);
+        EXPECT_EQ(index.termCount(), 2U);
+        EntSystemMemR copy;
+        PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty,
+                         ctx.stores[1].accounts[0], copy);
+        std::vector<std::uint32_t> scratch;
+        const auto found = index.candidates(copy, scratch);
+        // Rule 1 finds 0 and 3, rule 2 finds 1 (and 3 as well once case is ignored): the
+        // union comes in store order with 3 listed once.
+        const std::vector<std::uint32_t> expected = {0, 1, 3};
+        EXPECT_EQ(std::vector<std::uint32_t>(found.begin(), found.end()), expected);
+    }
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,189 @@
+#include "output/rect_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "output/log_rows.h"
+#include "output/report_files.h"
+#include "output_fixture.h"
+
+namespace qav {
+namespace {
+
+using test::OutputTest;
+
+class RectFilesTest : public OutputTest {
+protected:
+    void SetUp() override {
+        OutputTest::SetUp();
+        AddApp(1, "IDV", "Vault", {{"dn", "DN"}, {"cn", "ACCNT"}, {"sn", "SN"}});
+        AddApp(2, "LDAP", "Corp Dir",
+               {{"dn", "DN"}, {"uid", "ACCNT"}, {"sn", "SN"}, {"telephoneNumber", ""}});
+        AddApp(3, "Generic", "HR DB",
+               {{"empno", "UID"}, {"login", "ACCNT"}, {"first", "GN"}, {"last", "SN"}});
+        AddApp(4, "SAP", "SAP HR", {{"PERNR", "UID"}, {"NACHN", "SN"}});
+        AddApp(5, "AD", "Old AD", {{"sAMAccountName", "ACCNT"}, {"sn", "SN"}});
+        for (int n = 1; n <= 5; ++n) ASSERT_EQ(CreateRectFiles(ctx, n), 0);
+        ctx.selection.AppMask = 62;
+        ctx.run.Count = 3;
+    }
+
+    std::string Change(int n) const {
+        return Output(ctx.report.inclusion.qaVentrectFileName[static_cast<std::size_t>(n)].view());
+    }
+    std::string Rollback(int n) const {
+        return Output(
+            ctx.report.inclusion.qaVentrectrollbackFileName[static_cast<std::size_t>(n)].view());
+    }
+
+    const EntSystemMemR b2 = Rec({"uid=alee,ou=people,dc=corp", "alee", "Lee", "+1 555"});
+};
+
+TEST_F(RectFilesTest, LdifChangeAndRollbackRecords) {
+    struct Case {
+        const char* attr;
+        const char* current;
+        const char* change;
+        const char* message;
+        const char* changeText;
+        const char* rollbackText;
+    };
+    const Case cases[] = {
+        {"sn", "Lee", "Leigh", "Vault sn:Leigh will overwrite Corp Dir sn:Lee",
+         "# 3 Vault sn:Leigh will overwrite Corp Dir sn:Lee\r\n"
+         "dn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: sn\r\nsn: Leigh\r\n-\r\n\r\n",
+         "# 3 rollback Vault sn:Leigh will overwrite Corp Dir sn:Lee\r\n"
+         "dn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: sn\r\nsn: Lee\r\n-\r\n\r\n"},
+        // A blank new value deletes the attribute; the rollback puts the value back.
+        {"telephoneNumber", "+1 555", "null", "m",
+         "# 3 m\r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "delete: telephoneNumber\r\n-\r\n\r\n",
+         "# 3 rollback m\r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: telephoneNumber\r\ntelephoneNumber: +1 555\r\n-\r\n\r\n"},
+        // A value that was not there is restored by removing the one the change adds.
+        {"telephoneNumber", "", "+1 777", "m",
+         "# 3 m\r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: telephoneNumber\r\ntelephoneNumber: +1 777\r\n-\r\n\r\n",
+         "# 3 rollback m\r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: telephoneNumber\r\n-\r\n\r\n"},
+        // Values the plain form would alter are base64 encoded; a message keeps to its line.
+        {"sn", "Lee ", " Lee", "two\nlines\r",
+         "# 3 two lines \r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: sn\r\nsn:: IExlZQ==\r\n-\r\n\r\n",
+         "# 3 rollback two lines \r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
+         "replace: sn\r\nsn:: TGVlIA==\r\n-\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changeText);
+        ResetReportFiles(ctx);
+        ASSERT_EQ(CreateRectFiles(ctx, 2), 0);
+        EXPECT_EQ(RectiFileProcess(ctx, 2, c.attr, c.current, c.change, b2, c.message), 0);
+        ASSERT_EQ(CloseReportFiles(ctx), 0);
+        EXPECT_EQ(Change(2), c.changeText);
+        EXPECT_EQ(Rollback(2), c.rollbackText);
+    }
+}
+
+TEST_F(RectFilesTest, DirectoryAccountsWithoutADnGetNoRecords) {
+    // Old AD has no dn attribute at all; the second Corp Dir account has an empty dn.
+    const EntSystemMemR ad = Rec({"alee", "Lee"});
+    EXPECT_EQ(RectiFileProcess(ctx, 5, "sn", "Lee", "Leigh", ad, "m"), 0);
+    const EntSystemMemR noDn = Rec({"", "bob", "Bo"});
+    EXPECT_EQ(RectiFileProcess(ctx, 2, "sn", "Bo", "Bob", noDn, "m"), 0);
+    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(Change(5), "");
+    EXPECT_EQ(Rollback(5), "");
+    EXPECT_EQ(Change(2), "");
+    EXPECT_EQ(Rollback(2), "");
+}
+
+TEST_F(RectFilesTest, DelimitedLinesDifferOnlyInTheChangedField) {
+    const EntSystemMemR hr = Rec({"77", "alee3", "Anne", "Lee"});
+    const EntSystemMemR sap = Rec({"00042", "Lee"});
+    EXPECT_EQ(RectiFileProcess(ctx, 3, "first", "Anne", "Ann", hr, "m"), 0);
+    // Not among the named positions: both lines carry the row unchanged.
+    EXPECT_EQ(RectiFileProcess(ctx, 3, "phone", "", "+1", hr, "m"), 0);
+    EXPECT_EQ(RectiFileProcess(ctx, 4, "NACHN", "Lee", "Leigh", sap, "m"), 0);
+    // Values go in unchanged, quotes and delimiters included.
+    EXPECT_EQ(RectiFileProcess(ctx, 1, "sn", "x", "O\"Neil;Jr", Rec({"cn=a", "a", "x"}), "m"), 0);
+    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(Change(3),
+              "\"77\";\"alee3\";\"Ann\";\"Lee\"\r\n\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n");
+    EXPECT_EQ(Rollback(3),
+              "\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n");
+    EXPECT_EQ(Change(4), "\"00042\",\"Leigh\"\r\n");
+    EXPECT_EQ(Rollback(4), "\"00042\",\"Lee\"\r\n");
+    EXPECT_EQ(Change(1), "\"cn=a\";\"a\";\"O\"Neil;Jr\"\r\n");
+}
+
+TEST_F(RectFilesTest, HeadersAndControlFilesOfNonDirectoryApplications) {
+    ctx.project.ent.systemtype[3] = "JDBC";
+    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), 0);
+    ASSERT_EQ(CloseReportFiles(ctx), 0);
+
+    // SAP: the column list heads both files; no control files.
+    EXPECT_EQ(Change(4), "\"PERNR\",\"NACHN\"\r\n");
+    EXPECT_EQ(Rollback(4), "\"PERNR\",\"NACHN\"\r\n");
+    EXPECT_FALSE(std::filesystem::exists(OutputPath("HR_Sync_P01_App4_Rect_Control_SAP HR.txt")));
+    // JDBC: both control files name their rectification file; the files get no header.
+    const char* body =
+        "append into table <replace_with_Staging_Table_Name>\r\n"
+        "fields terminated by \";\" optionally enclosed by '\"'\r\n"
+        "trailing NULLCOLS\r\n"
+        "( \"empno\",\"login\",\"first\",\"last\" )\r\n";
+    EXPECT_EQ(Output("HR_Sync_P01_App3_Rect_Control_HR DB.txt"),
+              std::string("load data\r\ninfile 'HR_Sync_P01_App3_Rect_HR DB.txt'\r\n") + body);
+    EXPECT_EQ(
+        Output("HR_Sync_P01_App3_Rect_Control_Rollback_HR DB.txt"),
+        std::string("load data\r\ninfile 'HR_Sync_P01_App3_Rect_Rollback_HR DB.txt'\r\n") + body);
+    EXPECT_EQ(Change(3), "");
+    // App1's type is not a directory type either.
+    EXPECT_TRUE(std::filesystem::exists(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt")));
+    // Directory applications get nothing.
+    EXPECT_EQ(Change(2), "");
+    EXPECT_EQ(Change(5), "");
+    EXPECT_FALSE(std::filesystem::exists(OutputPath("HR_Sync_P01_App2_Rect_Control_Corp Dir.txt")));
+
+    // Only the run's applications are looked at.
+    ResetReportFiles(ctx);
+    std::filesystem::remove(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt"));
+    ctx.selection.AppMask = 4 + 8;
+    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt")));
+}
+
+TEST_F(RectFilesTest, ControlFileThatCannotBeCreatedEndsTheRun) {
+    const std::string blocked = OutputPath("HR_Sync_P01_App3_Rect_Control_Rollback_HR DB.txt");
+    std::filesystem::create_directory(blocked);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), kReportWriteFailed);
+    EXPECT_EQ(ReportWriteError(ctx), "Cannot write report file " + blocked + ": Is a directory");
+    // What was written before stays.
+    ASSERT_EQ(CloseReportFiles(ctx), kReportWriteFailed);
+    EXPECT_EQ(Change(4), "\"PERNR\",\"NACHN\"\r\n");
+}
+
+TEST(LdifLineTest, PlainWhereSafeBase64Otherwise) {
+    struct Case {
+        const char* value;
+        std::size_t size;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Lee", 3, "sn: Lee"},        {"", 0, "sn: "},
+        {"Mc Lee", 6, "sn: Mc Lee"},  {"\xE9t\xE9", 3, "sn: \xE9t\xE9"},
+        {" Lee", 4, "sn:: IExlZQ=="}, {":x", 2, "sn:: Ong="},
+        {"<x", 2, "sn:: PHg="},       {"a\nb", 3, "sn:: YQpi"},
+        {"a\0b", 3, "sn:: YQBi"},     {"ab ", 3, "sn:: YWIg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(LdifLine("sn", std::string_view(c.value, c.size)), c.line);
+    }
+}
+
+}  // namespace
+}  // namespace qav
