@@ -21,7 +21,19 @@ void ReportConfig::ResetOptionsToStartDefaults() {
 }
 
 void ReportConfig::ResetInclusionDefaults() {
-    inclusion = qavGlobStatsConfR{};
+    // Only the nine flags and the mask: the remembered file names and the report
+    // identifier live in the same record and survive a reset.
+    auto& c = inclusion;
+    c.qavRepConfMatchIDV2Ent = 1;
+    c.qavRepConfMatchIDV2EntOrphans = 1;
+    c.qavRepConfMatchIDV2EntDupMatch = 1;
+    c.qavRepConfMatchEnt2IDV = 1;
+    c.qavRepConfMatchEnt2IDVOrphans = 1;
+    c.qavRepConfMatchEnt2IDVDupMatch = 1;
+    c.qavRepConfBusRulesDataFlow = 1;
+    c.qavRepConfGeneralIDVactEntinact = 1;
+    c.qavRepConfGeneralIDVinactEntact = 1;
+    c.qavRepConfComboSelect = 62;
 }
 
 void ReportConfig::setqavUIControls(bool projectLoaded) {
