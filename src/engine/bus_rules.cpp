@@ -1,0 +1,236 @@
+#include "engine/bus_rules.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "loading/account_store.h"
+#include "output/log_rows.h"
+#include "output/rect_files.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+// Lower case of every Windows-1252 capital; all other bytes stay as they are.
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+    std::array<unsigned char, 256> t{};
+    for (std::size_t c = 0; c < t.size(); ++c) t[c] = static_cast<unsigned char>(c);
+    for (std::size_t c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 0x20);
+    // À..Þ pair with à..þ; 0xD7 (×) and 0xF7 (÷) are not letters.
+    for (std::size_t c = 0xC0; c <= 0xDE; ++c) {
+        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 0x20);
+    }
+    t[0x8A] = 0x9A;  // Š š
+    t[0x8C] = 0x9C;  // Œ œ
+    t[0x8E] = 0x9E;  // Ž ž
+    t[0x9F] = 0xFF;  // Ÿ ÿ
+    return t;
+}
+constexpr std::array<unsigned char, 256> kFold1252 = MakeFoldTable();
+
+std::string_view AttrNameAt(const Context& ctx, int app, int pos) {
+    if (pos < 1 || pos > kMapPositions) return {};
+    return ctx.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
+}
+
+// The first position 1..last of the application whose attribute name is `name` exactly.
+int FindPosition(const Context& ctx, int app, std::string_view name, int last) {
+    if (name.empty()) return 0;
+    for (int p = 1; p <= last; ++p) {
+        if (AttrNameAt(ctx, app, p) == name) return p;
+    }
+    return 0;
+}
+
+void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
+    plan = BusRulePlan{};
+    plan.ready = true;
+    const EntityR& ent = ctx.project.ent;
+    const auto x = static_cast<std::size_t>(X);
+
+    plan.app1IsAD = ent.systemtype[1] == "AD";
+    plan.appXIsAD = ent.systemtype[x] == "AD";
+    const std::string_view attr1 = ent.EntityAccntCtrlAttr[1].view();
+    const std::string_view val1 = ent.EntityAccntCtrlAttrVal[1].view();
+    const std::string_view attrX = ent.EntityAccntCtrlAttr[x].view();
+    const std::string_view valX = ent.EntityAccntCtrlAttrVal[x].view();
+    if (!IsNullValue(attr1) && !IsNullValue(val1) && !IsNullValue(attrX) && !IsNullValue(valX)) {
+        plan.ctrlPosA = PositionOfName(ctx, 1, UpperAscii(attr1));
+        plan.ctrlPosX = PositionOfName(ctx, X, UpperAscii(attrX));
+        // An attribute that is not loaded has no value to compare: no account control.
+        plan.accntCtrl = plan.ctrlPosA != 0 && plan.ctrlPosX != 0;
+        plan.enabledA = UpperAscii(val1);
+        plan.enabledX = UpperAscii(valX);
+    }
+
+    const int size = std::max(ctx.project.SchemaRowCount[1], ctx.project.SchemaRowCount[x]) + 1;
+    // The map has 50 rows and a record 50 named positions at most; a larger schema must
+    // not read past them.
+    const int lastRow = std::min(size, kSchemaMapRows);
+    const int lastPos = std::min(size, kMapPositions);
+    const auto& rows = ctx.project.schemaMap.cells[x];
+    for (int i = 1; i <= lastRow; ++i) {
+        const auto& cells = rows[static_cast<std::size_t>(i)];
+        const std::string idvx = TextBefore(cells[1].view(), "#");
+        const std::string appx = TextAfter(cells[1].view(), "#");
+        const int p = IsNullValue(idvx) ? 0 : FindPosition(ctx, 1, idvx, lastPos);
+        const int q = FindPosition(ctx, X, appx, lastPos);
+        if (p == 0 || q == 0) continue;
+        const BusRuleFlow flow = BusRuleFlowOf(cells[3].view(), cells[4].view(), cells[2].view());
+        if (flow == kFlowNone) continue;
+        plan.rows.push_back({i, p, q, flow});
+    }
+    plan.lastRow = lastRow;
+}
+
+// The working fields: every application's entries empty, X's holding schema-map row `row`.
+void SetWorkingFields(Context& ctx, int X, int row) {
+    xRepVarR& run = ctx.run;
+    for (std::size_t k = 1; k <= kAppCount; ++k) {
+        for (auto& cell : run.VltEntXMapRep[k]) cell.clear();
+        run.VltEntXMapIDVx[k].clear();
+        run.VltEntXMapAppx[k].clear();
+    }
+    if (row < 1 || row > kSchemaMapRows) return;
+    const auto x = static_cast<std::size_t>(X);
+    const auto& cells = ctx.project.schemaMap.cells[x][static_cast<std::size_t>(row)];
+    for (std::size_t c = 1; c <= 4; ++c) run.VltEntXMapRep[x][c] = cells[c].view();
+    run.VltEntXMapIDVx[x] = TextBefore(run.VltEntXMapRep[x][1].view(), "#");
+    run.VltEntXMapAppx[x] = TextAfter(run.VltEntXMapRep[x][1].view(), "#");
+}
+
+void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
+    if (!plan.accntCtrl) return;
+    const std::string va = UpperAscii(a.slot(plan.ctrlPosA));
+    const std::string vb = UpperAscii(b.slot(plan.ctrlPosX));
+    if (IsNullValue(va) || IsNullValue(vb)) return;
+    const bool activeA = va == plan.enabledA;
+    const bool activeX = vb == plan.enabledX;
+    const auto x = static_cast<std::size_t>(X);
+    qavGlobStatsR& stats = ctx.stats;
+
+    const auto message = [&](const char* head, const char* middle) {
+        return std::string(head) + std::string(AttrNameAt(ctx, 1, plan.ctrlPosA)) + "=" + va +
+               middle + std::string(AttrNameAt(ctx, X, plan.ctrlPosX)) + "=" + vb;
+    };
+    if (activeA && !activeX) {
+        if (plan.appXIsAD && !IsAdDisabledCode(vb)) return;
+        ++stats.AccntCtrlIDVactEntinact[x];
+        BusRuleRow(ctx, X, a, b, 16, message("Primary App1 Active:", " - App Inactive:"),
+                   "Acntctrl");
+    } else if (!activeA && activeX) {
+        if (plan.app1IsAD && !IsAdDisabledCode(va)) return;
+        ++stats.AccntCtrlEntactIDVinact[x];
+        BusRuleRow(ctx, X, a, b, 32, message("Primary App1 Inactive:", " - App Active:"),
+                   "Acntctrl");
+    } else if (!activeA && !activeX) {
+        const bool confirmed =
+            plan.app1IsAD ? IsAdDisabledCode(va) : (!plan.appXIsAD || IsAdDisabledCode(vb));
+        if (confirmed) ++stats.AccntCtrlbothIDVEntinact[x];
+    }
+}
+
+void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
+    const bool strict = ctx.report.options.BusRuleStrictCase != 0;
+    const auto x = static_cast<std::size_t>(X);
+    qavGlobStatsR& stats = ctx.stats;
+    for (const BusRulePlan::Row& row : plan.rows) {
+        const std::string_view vA = a.slot(row.posA);
+        const std::string_view vX = b.slot(row.posX);
+        if (IsNullValue(vA) && IsNullValue(vX)) continue;
+        if (BusRuleValuesEqual(vA, vX, strict)) continue;
+
+        const std::string_view nA = AttrNameAt(ctx, 1, row.posA);
+        const std::string_view appx = AttrNameAt(ctx, X, row.posX);
+        const bool app1Wins = row.flow != kFlowXOverwritesApp1;
+        const bool firstOfAccount = stats.EntRepObjectCounted[x] == 0;
+        const char* verb = " will overwrite ";
+        if (app1Wins) {
+            ++stats.IDVimpactEntX[x];
+            if (firstOfAccount) ++stats.IDVimpactEntXaccnt[x];
+            if (row.flow == kFlowApp1OverwritesXNoMerge) verb = " (ma=none) will overwrite ";
+        } else {
+            ++stats.EntXimpactIDV[x];
+            if (firstOfAccount) ++stats.EntXimpactIDVaccnt[x];
+            verb = " will be overwritten by ";
+        }
+        std::string message(ctx.project.ent.systemname[1].view());
+        message += ' ';
+        message += nA;
+        message += ':';
+        message += vA;
+        message += verb;
+        message += ctx.project.ent.systemname[x].view();
+        message += ' ';
+        message += appx;
+        message += ':';
+        message += vX;
+        // A byte that wrapped to 0 after 255 findings would count the account again.
+        if (stats.EntRepObjectCounted[x] < 255) ++stats.EntRepObjectCounted[x];
+
+        if (app1Wins) {
+            RectiFileProcess(ctx, X, appx, vX, vA, b, message);
+            WideSlotStore(ctx, X, a, b, 11, row.posX, row.posA);
+        } else {
+            RectiFileProcess(ctx, 1, nA, vA, vX, a, message);
+            WideSlotStore(ctx, X, a, b, 12, row.posX, row.posA);
+        }
+        BusRuleRow(ctx, X, a, b, 8, message, "busruleattr");
+    }
+}
+
+}  // namespace
+
+BusRuleFlow BusRuleFlowOf(std::string_view sub, std::string_view pub, std::string_view ma) {
+    if (sub == "sync" && pub == "sync" && ma == "IDV") return kFlowApp1OverwritesX;
+    if (sub == "sync" && pub == "ignore") return kFlowApp1OverwritesX;
+    if (sub == "sync" && pub == "sync" && ma == "App") return kFlowXOverwritesApp1;
+    if (sub == "ignore" && pub == "sync") return kFlowXOverwritesApp1;
+    if (sub == "sync" && pub == "sync" && ma == "None") return kFlowApp1OverwritesXNoMerge;
+    return kFlowNone;
+}
+
+bool IsAdDisabledCode(std::string_view v) {
+    // Only digits after an optional sign ("+-514" is no integer text).
+    std::string_view digits = v;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return false;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+    }
+    long long n = 0;
+    if (!ParseInt(v, n)) return false;
+    return n == 514 || n == 546 || n == 66050 || n == 66082;
+}
+
+unsigned char FoldCase1252(unsigned char c) {
+    return kFold1252[c];
+}
+
+bool BusRuleValuesEqual(std::string_view a, std::string_view b, bool strictCase) {
+    if (a.size() != b.size()) return false;
+    if (strictCase) return a == b;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (kFold1252[static_cast<unsigned char>(a[i])] !=
+            kFold1252[static_cast<unsigned char>(b[i])]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void qavBusRuleProcess(Context& ctx, int X, RecordRef a, RecordRef b) {
+    if (X < 2 || X > kAppCount) return;
+    BusRulePlan& plan = ctx.run.BusRulePlans[static_cast<std::size_t>(X)];
+    if (!plan.ready) BuildPlan(ctx, X, plan);
+    AccountControl(ctx, X, plan, a, b);
+    DataFlow(ctx, X, plan, a, b);
+    SetWorkingFields(ctx, X, plan.lastRow);
+}
+
+}  // namespace qav

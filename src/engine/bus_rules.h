@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "output/record_ref.h"
+
+namespace qav {
+
+class Context;
+
+// Account control, then data flow, for one pair matched App1 -> X.
+void qavBusRuleProcess(Context& ctx, int X, RecordRef a, RecordRef b);
+
+// Which value a synchronisation would overwrite for one schema-map row.
+enum BusRuleFlow : std::uint8_t {
+    kFlowNone = 0,
+    kFlowApp1OverwritesX = 1,
+    kFlowXOverwritesApp1 = 2,
+    kFlowApp1OverwritesXNoMerge = 3,  // merge authority "None"
+};
+// The direction of a row from its subscribe, publish and merge-authority cells (exact texts).
+BusRuleFlow BusRuleFlowOf(std::string_view sub, std::string_view pub, std::string_view ma);
+
+// An integer text (optional sign) whose value is one of the disabled codes of an AD
+// userAccountControl: 514, 546, 66050, 66082.
+bool IsAdDisabledCode(std::string_view v);
+
+// Windows-1252 letter case folded to lower case (A-Z, the accented capitals, Š Œ Ž Ÿ);
+// every other byte maps to itself.
+unsigned char FoldCase1252(unsigned char c);
+// Two data-flow values are the same: byte for byte, or with strictCase off ignoring
+// Windows-1252 letter case.
+bool BusRuleValuesEqual(std::string_view a, std::string_view b, bool strictCase);
+
+}  // namespace qav

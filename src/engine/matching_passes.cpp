@@ -1,0 +1,331 @@
+#include "engine/matching_passes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/bus_rules.h"
+#include "engine/match_index.h"
+#include "engine/match_rules.h"
+#include "engine/multi_match.h"
+#include "loading/account_store.h"
+#include "output/log_rows.h"
+#include "output/report_files.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+std::size_t Ix(int k) {
+    return static_cast<std::size_t>(k);
+}
+
+bool IsApplication(int x) {
+    return x >= 2 && x <= kAppCount;
+}
+
+// The inner side of a pass for one application and direction: App1's store in direction
+// B, the application's in A. With MatchScan::kIndexed the store is indexed once, when the
+// pass starts; the store must not change while the pass runs.
+class InnerSide {
+public:
+    InnerSide(Context& ctx, const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
+              MatchScan scan)
+        : m_ctx(ctx),
+          m_rules(rules),
+          m_dir(dir),
+          m_inner(inner),
+          m_scan(scan),
+          m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
+        if (m_scan == MatchScan::kIndexed) m_index.build(rules, dir, inner);
+    }
+
+    // Calls onMatch(inner record) for every inner record that matches the outer copy, in
+    // ascending store order; ends after the first match unless multiple matches are
+    // checked, and after any record once the stop flag is set. Count2 is kept as the plain
+    // walk of every record keeps it: the number of the record being examined, and after
+    // the walk one past the last record examined.
+    template <class OnMatch>
+    void scan(const EntSystemMemR& outerCopy, OnMatch&& onMatch) {
+        const auto examine = [&](std::size_t i) {
+            m_ctx.run.Count2 = static_cast<std::int32_t>(i + 1);
+            const AccountView rec = m_inner[i];
+            bool more = true;
+            if (EvaluateStoredPair(m_rules, m_dir, outerCopy, rec) == kPairMatch) {
+                onMatch(rec);
+                more = !m_stopAtFirst;
+            }
+            m_ctx.run.Count2 = static_cast<std::int32_t>(i + 2);
+            return more && !m_ctx.StopRequested;
+        };
+        if (m_scan == MatchScan::kNested) {
+            for (std::size_t i = 0; i < m_inner.size(); ++i) {
+                if (!examine(i)) return;
+            }
+            return;
+        }
+        // Records that are not candidates cannot match: walking past them changes nothing
+        // but Count2. The stop flag cannot change between two candidates (only the host's
+        // pump sets it, and a pass pumps between outer records), so ending at the same
+        // candidate as the plain walk ends at the same record.
+        for (const std::uint32_t i : m_index.candidates(outerCopy, m_scratch)) {
+            if (!examine(i)) return;
+        }
+        m_ctx.run.Count2 = static_cast<std::int32_t>(m_inner.size() + 1);
+    }
+
+private:
+    Context& m_ctx;
+    MatchRules m_rules;
+    MatchDirection m_dir;
+    const AccountStore& m_inner;
+    MatchScan m_scan;
+    bool m_stopAtFirst;
+    MatchCandidateIndex m_index;
+    std::vector<std::uint32_t> m_scratch;
+};
+
+// Compiles X's matching rules for a pass; false when rule 1 cannot be located.
+bool SetUpRules(Context& ctx, int X) {
+    if (qavReportEntAEntBinit(ctx, X) != kRulesReady) return false;
+    qavRepMultiMatchSetup(ctx, X);
+    return true;
+}
+
+void LogSetUpFailure(Context& ctx, int code) {
+    ctx.log("qavRepCheckEnt1EntX - cannot init App for matching - " + std::to_string(code));
+}
+
+// The end of every outer record: the progress bar moves on and the host lets pending
+// messages run (where the Stop button can set the flag the loops read). A report file
+// that failed ends the pass.
+int EndOuterRecord(Context& ctx) {
+    ++ctx.run.Count;
+    ctx.host.advanceProgress(1);
+    ctx.host.pump();
+    return ReportWriteStatus(ctx);
+}
+
+// One App1 record against application X in direction A: invalid when its rule-1 value is
+// null, otherwise X's records are scanned and every match is recorded and handed to the
+// business rules; an App1 record without a match (an invalid one too) is an orphan.
+void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, InnerSide& inner,
+                     const indexArr5& aIndex, const indexArr5& bIndex, const AccountView& a,
+                     EntSystemMemR& outerCopy) {
+    const std::size_t x = Ix(X);
+    ctx.run.EntMatchFound = false;
+    ctx.stats.EntRepObjectCounted[x] = 0;
+    ctx.run.Count2 = 1;
+    int dupCnt = 0;
+    if (IsNullValue(a.slot(rules.idvPos[1]))) {
+        ++ctx.stats.IDVtoEntinvalidMatchVal[x];
+        xRepWriteEntXLog1(ctx, 'A', X, a, a, "Invalid Match Criteria");
+    } else {
+        PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, a,
+                         outerCopy);
+        inner.scan(outerCopy, [&](const AccountView& b) {
+            subxMatchOKprocessingA2B(ctx, X, aIndex, bIndex, dupCnt, a, b);
+            qavBusRuleProcess(ctx, X, a, b);
+        });
+    }
+    if (!ctx.run.EntMatchFound) {
+        ++ctx.stats.IDVtoEntXorphans[x];
+        xRepWriteEntXLog1(ctx, 'A', X, a, a, "Orphan");
+    }
+}
+
+int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
+    const MatchRules rules = MatchRules::Of(ctx, X);
+    const indexArr5 aIndex = IndexArr5Of(ctx, 1);
+    const indexArr5 bIndex = IndexArr5Of(ctx, X);
+    const AccountStore& app1 = ctx.stores[1].accounts;
+    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, scan);
+    EntSystemMemR outerCopy;
+    // A pass entered with the stop flag set (the pass before it was stopped) examines
+    // nothing: an account compared with part of the other side is no orphan.
+    for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
+        MatchApp1Record(ctx, X, rules, inner, aIndex, bIndex, app1[i], outerCopy);
+        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+    }
+    return 0;
+}
+
+int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
+    const std::size_t x = Ix(X);
+    const MatchRules rules = MatchRules::Of(ctx, X);
+    const indexArr5 aIndex = IndexArr5Of(ctx, 1);
+    const indexArr5 bIndex = IndexArr5Of(ctx, X);
+    const AccountStore& app = ctx.stores[X].accounts;
+    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, scan);
+    EntSystemMemR outerCopy;
+    for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
+        const AccountView b = app[j];
+        ctx.run.EntMatchFound = false;
+        ctx.run.Count2 = 1;
+        int dupCnt = 0;
+        // With two or three rules another rule may still identify the account: the
+        // evaluator decides.
+        if (IsNullValue(b.slot(rules.appPos[1])) && rules.multiMatch < 2) {
+            ++ctx.stats.EnttoIDVinvalidMatchVal[x];
+            xRepWriteEntXLog1(ctx, 'B', X, b, b, "Invalid Match Criteria");
+        } else {
+            PrepareOuterCopy(rules, MatchDirection::kAppOuter, MatchUpper::kAscii, b, outerCopy);
+            inner.scan(outerCopy, [&](const AccountView& a) {
+                subxMatchOKprocessingB2A(ctx, X, aIndex, bIndex, dupCnt, a, b);
+            });
+        }
+        if (!ctx.run.EntMatchFound) {
+            ++ctx.stats.EntXtoIDVorphans[x];
+            xRepWriteEntXLog1(ctx, 'B', X, b, b, "Orphan");
+        }
+        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+    }
+    return 0;
+}
+
+// "Match:" + from + " to " + to + " " + v1 + " " + v2 + " -> " + v3 + " " + v4.
+std::string PairLine(std::string_view lead, std::string_view from, std::string_view to,
+                     std::string_view v1, std::string_view v2, std::string_view v3,
+                     std::string_view v4) {
+    std::string line;
+    line.reserve(64 + from.size() + to.size() + v1.size() + v2.size() + v3.size() + v4.size());
+    line.append(lead).append(from).append(" to ").append(to);
+    line.append(" ").append(v1).append(" ").append(v2);
+    line.append(" -> ").append(v3).append(" ").append(v4);
+    return line;
+}
+
+// Both directions share the duplicate line, App1 first.
+void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
+                   RecordRef a, RecordRef b) {
+    if (!ctx.report.verboseDisplay) return;
+    listboxQAV(ctx, PairLine("-> Duplicate Match:", ctx.run.systemname[1].view(),
+                             ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]), a.slot(aIndex[2]),
+                             b.slot(bIndex[1]), b.slot(bIndex[2])));
+}
+
+}  // namespace
+
+indexArr5 IndexArr5Of(const Context& ctx, int app) {
+    if (app < 1 || app > kAppCount) return {};
+    const std::size_t k = Ix(app);
+    const EntityR& e = ctx.project.ent;
+    return {PositionOfRow(ctx, app, e.EntdnIdx[k]), PositionOfRow(ctx, app, e.EntFirstNameIdx[k]),
+            PositionOfRow(ctx, app, e.EntLastNameIdx[k]),
+            PositionOfRow(ctx, app, e.EntNamingIdx[k]), PositionOfRow(ctx, app, e.EntUIDIdx[k])};
+}
+
+void subxMatchOKprocessingA2B(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
+                              int& dupCnt, RecordRef a, RecordRef b) {
+    if (!IsApplication(X)) return;
+    ctx.run.EntMatchFound = true;
+    ++dupCnt;
+    ++ctx.stats.IDVtoEntXmatches[Ix(X)];
+    xRepWriteEntXLog1(ctx, 'A', X, a, b, "Match");
+    // The line is shown only in verbose display; most runs never build it.
+    if (ctx.report.verboseDisplay) {
+        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[1].view(),
+                                 ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]),
+                                 a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
+    }
+    if (dupCnt > 1) {
+        ++ctx.stats.IDVtoEntXdups[Ix(X)];
+        xRepWriteEntXLog1(ctx, 'A', X, a, b, "Duplicate Match");
+        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+    }
+    ListBoxProcess(ctx);
+}
+
+void subxMatchOKprocessingB2A(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
+                              int& dupCnt, RecordRef a, RecordRef b) {
+    if (!IsApplication(X)) return;
+    ctx.run.EntMatchFound = true;
+    ++dupCnt;
+    ++ctx.stats.EntXtoIDVmatches[Ix(X)];
+    xRepWriteEntXLog1(ctx, 'B', X, a, b, "Match");
+    if (ctx.report.verboseDisplay) {
+        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
+                                 ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
+                                 a.slot(aIndex[0]), a.slot(aIndex[2])));
+    }
+    if (dupCnt > 1) {
+        ++ctx.stats.EntXtoIDVdups[Ix(X)];
+        xRepWriteEntXLog1(ctx, 'B', X, a, b, "Duplicate Match");
+        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+    }
+    ListBoxProcess(ctx);
+}
+
+int qavRepParallelEnt1EntX(Context& ctx, int X, int direction, MatchScan scan) {
+    if (direction != 1 && direction != 2) return X;
+    if (!IsApplication(X)) {
+        LogSetUpFailure(ctx, X);
+        return X;
+    }
+    ctx.run.qavActiveApp = X;
+    if (!SetUpRules(ctx, X)) {
+        LogSetUpFailure(ctx, X);
+        return X;
+    }
+    ctx.run.Count = 1;
+    return direction == 1 ? ParallelApp1ToApp(ctx, X, scan) : ParallelAppToApp1(ctx, X, scan);
+}
+
+int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan scan) {
+    ctx.run.qavActiveApp = AppMask;
+    ctx.selection.CascadeList = SelectionListText(AppMask);
+
+    // The applications after App1, in ascending order; each keeps its own rules.
+    std::vector<int> apps;
+    for (int y : SelectionApps(AppMask)) {
+        if (y != 1) apps.push_back(y);
+    }
+    bool ready = (AppMask & 2) != 0 && (AppMask & ~62) == 0 && !apps.empty();
+    for (std::size_t k = 0; ready && k < apps.size(); ++k) ready = SetUpRules(ctx, apps[k]);
+    if (!ready) {
+        LogSetUpFailure(ctx, AppMask);
+        return AppMask;
+    }
+
+    const indexArr5 app1Index = IndexArr5Of(ctx, 1);
+    const indexArr5 aIndex = {app1Index[0], app1Index[1], app1Index[2], 0, 0};
+    struct Target {
+        int app;
+        MatchRules rules;
+        indexArr5 bIndex;
+        std::unique_ptr<InnerSide> inner;
+    };
+    std::vector<Target> targets;
+    targets.reserve(apps.size());
+    for (int y : apps) {
+        const indexArr5 yIndex = IndexArr5Of(ctx, y);
+        Target t{y, MatchRules::Of(ctx, y), {0, yIndex[1], yIndex[2], 0, 0}, nullptr};
+        t.inner = std::make_unique<InnerSide>(ctx, t.rules, MatchDirection::kApp1Outer,
+                                              ctx.stores[y].accounts, scan);
+        targets.push_back(std::move(t));
+    }
+
+    ClearWideSlots(ctx);
+    ctx.run.Count = 1;
+    const AccountStore& app1 = ctx.stores[1].accounts;
+    EntSystemMemR outerCopy;
+    for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
+        const AccountView a = app1[i];
+        // Normalised as in parallel mode: a plain upper-cased copy would keep leading
+        // zeros and ignore the case setting, so accounts that parallel mode matches (even
+        // byte-identical lower-case ones) would be orphans here.
+        for (Target& t : targets) {
+            MatchApp1Record(ctx, t.app, t.rules, *t.inner, aIndex, t.bIndex, a, outerCopy);
+        }
+        FinishWideRow(ctx);
+        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+    }
+    return 0;
+}
+
+}  // namespace qav

@@ -1,0 +1,277 @@
+#include "engine/self_analysis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "loading/account_store.h"
+#include "loading/side_files.h"
+#include "output/log_rows.h"
+#include "output/report_files.h"
+#include "output/stats.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+// Aindex and Bindex entries.
+enum : std::size_t { kAUid = 0, kAFirst = 1, kALast = 2, kANaming = 3, kADn = 4 };
+enum : std::size_t { kBManager = 0, kBLastLogon = 1, kBLastLogon2 = 2, kBEntitlement = 3 };
+
+bool ValidApp(int e) {
+    return e >= 1 && e <= kAppCount;
+}
+
+// The application of a mask value: 2 -> 1, 4 -> 2 ... 32 -> 5; 0 for any other value.
+int AppOfMask(int mask) {
+    for (int e = 1; e <= kAppCount; ++e) {
+        if (mask == (1 << e)) return e;
+    }
+    return 0;
+}
+
+// The position of e's account-control attribute; 0 when it is not configured, has no
+// "enabled" value or is not loaded.
+int AccntCtrlPosition(const Context& ctx, int e) {
+    const auto k = static_cast<std::size_t>(e);
+    // Without an "enabled" value no account could ever count as enabled, and every account
+    // would be reported as not enabled.
+    if (IsNullValue(ctx.project.ent.EntityAccntCtrlAttrVal[k].view())) return 0;
+    return PositionOfName(ctx, e, UpperAscii(ctx.project.ent.EntityAccntCtrlAttr[k].view()));
+}
+
+std::string_view TrimBlanksAndTabs(std::string_view v) {
+    const auto first = v.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = v.find_last_not_of(" \t");
+    return v.substr(first, last - first + 1);
+}
+
+// Days since 1 January 1970 to a proleptic Gregorian date.
+void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+}
+
+void Dormancy(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordRef rec,
+              qavGlobStatsR& stats) {
+    const auto k = static_cast<std::size_t>(e);
+    const std::string_view raw = rec.slot(pos);
+    const std::string t = IsNumericText(raw) ? FileTimeToText(raw) : std::string(raw);
+    const std::string& cutOff = ctx.report.dateCutOff;
+    std::string message;
+    switch (LogonDateCheck(cutOff, t)) {
+        case LogonDate::NoDate:
+            ++stats.DormantUsersNLO[k];
+            message = "Not logged on " + t;
+            break;
+        case LogonDate::Before:
+            ++stats.DormantUsersOldLL[k];
+            message = "Last Logon " + t + " > date cut off - " + cutOff;
+            break;
+        case LogonDate::NotBefore:
+            ++stats.NonDormantUsers[k];
+            message = "Last Logon ok " + t;
+            break;
+    }
+    SelfRow(ctx, e, Aindex, rec, message, "self-account_quiescence");
+}
+
+void Entitlements(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordRef rec,
+                  qavGlobStatsR& stats) {
+    const auto k = static_cast<std::size_t>(e);
+    const std::string_view list = rec.slot(pos);
+    if (IsNullValue(list)) return;
+    std::string_view sep = ctx.project.ent.EntityCSVentitlementdelim[k].view();
+    if (sep.empty()) sep = ",";
+    std::int32_t count = 0;
+    std::string rest(list);
+    std::string value;
+    while (!rest.empty()) {
+        std::string item;
+        if (Contains(rest, sep)) {
+            // TextBefore/TextAfter give "-1" for an empty side.
+            item = TextBefore(rest, sep);
+            if (item == "-1") item.clear();
+            rest = TextAfter(rest, sep);
+            if (rest == "-1") rest.clear();
+        } else {
+            item = std::move(rest);
+            rest.clear();
+        }
+        if (IsNullValue(item)) continue;
+        ++count;
+        if (AuxValueOf(ctx, e, item, value) == kAuxFound) {
+            ++stats.ElevatedPrivUsers[k];
+            SelfRow(ctx, e, Aindex, rec, "Member of entitlement:" + item, "self-entitlement");
+        }
+    }
+    stats.NumberofGroupsBelongedTo[k] = count;
+}
+
+}  // namespace
+
+indexArr5 SelfIdentityIndex(const Context& ctx, int e) {
+    if (!ValidApp(e)) return {};
+    const auto k = static_cast<std::size_t>(e);
+    const EntityR& ent = ctx.project.ent;
+    return {PositionOfRow(ctx, e, ent.EntUIDIdx[k]), PositionOfRow(ctx, e, ent.EntFirstNameIdx[k]),
+            PositionOfRow(ctx, e, ent.EntLastNameIdx[k]),
+            PositionOfRow(ctx, e, ent.EntNamingIdx[k]), PositionOfRow(ctx, e, ent.EntdnIdx[k])};
+}
+
+indexArr5 SelfCheckIndex(const Context& ctx, int e) {
+    if (!ValidApp(e)) return {};
+    const auto k = static_cast<std::size_t>(e);
+    const EntityR& ent = ctx.project.ent;
+    return {PositionOfRow(ctx, e, ent.EntMGRIdx[k]), PositionOfRow(ctx, e, ent.EntLLOG1Idx[k]),
+            PositionOfRow(ctx, e, ent.EntLLOG2Idx[k]), PositionOfRow(ctx, e, ent.EntENTMTIdx[k]),
+            0};
+}
+
+int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::string_view message,
+            std::string_view kind) {
+    const std::string d = ReportDelimiter(ctx);
+    const std::string empty = Quoted({});
+    std::string row = "B" + d + empty + d;
+    row += Quoted(ctx.project.ent.systemname[static_cast<std::size_t>(e)].view());
+    row += d + Quoted(kind);
+    for (int i = 0; i < 5; ++i) row += d + empty;
+    row += d;  // field 10 is empty
+    for (std::size_t i : {kADn, kANaming, kAUid, kAFirst, kALast}) {
+        row += d + Quoted(rec.slot(Aindex[i]));
+    }
+    row += d;  // field 16 is empty
+    row += d + Quoted(message);
+    writelnReport(ctx, 5, row);
+    return ReportWriteStatus(ctx);
+}
+
+std::string FileTimeToText(std::string_view v) {
+    if (v == "0") return "null";
+    long long n = 0;
+    if (!ParseInt(v, n)) return "null";
+    // To whole milliseconds, rounded to the nearest, then days and time of day.
+    constexpr long long kTicksPerMs = 10000;
+    constexpr long long kMsPerDay = 86400000;
+    long long ms = n / kTicksPerMs;
+    long long rest = n % kTicksPerMs;
+    if (rest < 0) {
+        --ms;
+        rest += kTicksPerMs;
+    }
+    if (rest >= kTicksPerMs / 2) ++ms;
+    long long days = ms / kMsPerDay;
+    long long inDay = ms % kMsPerDay;
+    if (inDay < 0) {
+        --days;
+        inDay += kMsPerDay;
+    }
+    // 1 January 1601 is 134774 days before 1 January 1970.
+    long long year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    CivilFromDays(days - 134774, year, month, day);
+    const long long secs = inDay / 1000;
+    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year) + " " +
+           std::to_string(secs / 3600) + ":" + std::to_string(secs / 60 % 60) + ":" +
+           std::to_string(secs % 60);
+}
+
+LogonDate LogonDateCheck(std::string_view cutOff, std::string_view t) {
+    if (IsNullValue(cutOff) || IsNullValue(t)) return LogonDate::NoDate;
+    const std::string_view text = TrimBlanksAndTabs(t);
+    // Day, month and year: the first three fields between blanks, "/" and ":".
+    std::array<std::string, 3> field;
+    std::size_t fieldNo = 0;
+    std::string token;
+    const std::size_t n = std::min<std::size_t>(text.size(), 39);
+    for (std::size_t i = 0; i <= n; ++i) {
+        const bool endMark = i == n;
+        const char c = endMark ? '\0' : text[i];
+        if (!endMark && c != ' ' && c != '/' && c != ':') {
+            token += c;
+            continue;
+        }
+        if (fieldNo < field.size()) field[fieldNo] = token;
+        ++fieldNo;
+        token.clear();
+    }
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+        if (field[i].size() < 2) field[i].insert(0, "0");
+    }
+    const std::string date = field[2] + field[1] + field[0];
+    if (IsNullValue(date)) return LogonDate::NoDate;
+    long long dateValue = 0;
+    long long cutOffValue = 0;
+    // A date or cut-off that is not a number (a month in letters) gives no date.
+    if (!ParseInt(date, dateValue) || !ParseInt(cutOff, cutOffValue)) return LogonDate::NoDate;
+    return dateValue < cutOffValue ? LogonDate::Before : LogonDate::NotBefore;
+}
+
+int qavSelfProcess(Context& ctx, int e, const indexArr5& Aindex, const indexArr5& Bindex,
+                   RecordRef rec, qavGlobStatsR& stats) {
+    if (!ValidApp(e)) return 0;
+    return qavSelfProcess(ctx, e, Aindex, Bindex, AccntCtrlPosition(ctx, e), rec, stats);
+}
+
+int qavSelfProcess(Context& ctx, int e, const indexArr5& Aindex, const indexArr5& Bindex,
+                   int accntCtrlPos, RecordRef rec, qavGlobStatsR& stats) {
+    if (!ValidApp(e)) return 0;
+    const auto k = static_cast<std::size_t>(e);
+
+    if (Bindex[kBLastLogon] != 0) Dormancy(ctx, e, Aindex, Bindex[kBLastLogon], rec, stats);
+
+    if (Bindex[kBManager] != 0) {
+        if (IsBlank(rec.slot(Bindex[kBManager]))) {
+            ++stats.UsersWithoutManagers[k];
+            SelfRow(ctx, e, Aindex, rec, "User does not have a manager", "self-no_manager");
+        } else {
+            ++stats.UsersWithManagers[k];
+        }
+    }
+
+    if (accntCtrlPos != 0) {
+        const std::string_view v = rec.slot(accntCtrlPos);
+        // Exact, case-sensitive: "true" is not the enabled value "TRUE" here.
+        if (!IsNullValue(v) && v != ctx.project.ent.EntityAccntCtrlAttrVal[k].view()) {
+            ++stats.DisabledUsers[k];
+            SelfRow(ctx, e, Aindex, rec, "User NOT enabled:" + std::string(v), "self-acntctrl");
+        }
+    }
+
+    if (Bindex[kBEntitlement] != 0) Entitlements(ctx, e, Aindex, Bindex[kBEntitlement], rec, stats);
+    return 0;
+}
+
+int qavRepSelfEntX(Context& ctx, int CheckEntXsys, int /*xRCEntPrim*/) {
+    const int e = AppOfMask(CheckEntXsys);
+    if (e == 0) return 0;
+    const auto k = static_cast<std::size_t>(e);
+    ctx.run.systemtype[k] = ctx.project.ent.systemtype[k].view();
+    ctx.run.systemname[k] = ctx.project.ent.systemname[k].view();
+    ctx.stats.EntSysName[k] = ctx.project.ent.systemname[k].view();
+
+    const indexArr5 Aindex = SelfIdentityIndex(ctx, e);
+    const indexArr5 Bindex = SelfCheckIndex(ctx, e);
+    const int accntCtrlPos = AccntCtrlPosition(ctx, e);
+    for (AccountView account : ctx.stores[e].accounts) {
+        ctx.stats.EntRepObjectCounted[k] = 0;
+        qavSelfProcess(ctx, e, Aindex, Bindex, accntCtrlPos, account, ctx.stats);
+        if (ctx.StopRequested) break;
+    }
+    return 0;
+}
+
+}  // namespace qav
