@@ -14,11 +14,20 @@ build:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The main job on the bundled demo project, in a copy inside the build folder (the
+# repository copy stays untouched): a parallel report with self analysis over all five
+# applications.
+DEMO = $(BUILD)/demo
+
 demo: build
-	@echo "make demo: the report run is not built yet, so there is no demo to run."
-	@echo "The qav command so far offers: qav --help, qav --version."
-	@$(BUILD)/qav --version
-	@exit 1
+	rm -rf $(DEMO)
+	cp -R examples/demo $(DEMO)
+	$(BUILD)/qav run --apps 1,2,3,4,5 --self-analysis --start-folder $(DEMO)
+	@echo
+	@cat $(DEMO)/output/Demo_Sync_D1_repstats.txt
+	@echo
+	@echo "Report files: $(abspath $(DEMO))/output/"
+	@echo "System log:   $(abspath $(DEMO))/Demo_Sync_D1_syslog.txt"
 
 clean:
 	rm -rf $(BUILD)

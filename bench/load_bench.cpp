@@ -1,16 +1,22 @@
 // Load benchmark: loads a CSV export of accounts through qavLoadEntXSystemtoMem in this
 // process and times `wc -l` on the same file in the same run (best of 3 each), then prints
 // both times, their ratio (target: load at most 10 x wc) and the store's bytes against
-// the export's bytes (target: at most 1.5).
+// the export's bytes (target: at most 1.5). With --ldif the export is a directory export
+// (LDIF, one entry of 15 lines per account, read by a directory application; target: load
+// at most 12 x wc).
 //
 //   load_bench                        generate 1,000,000 x 10 in a temporary project, run
 //   load_bench --accounts N           the same with N accounts
 //   load_bench --generate FILE [N]    only write an export of N accounts (default 1,000,000)
 //   load_bench FILE                   load FILE (comma-delimited, first line = header
 //                                     naming up to 30 attributes)
+//   load_bench --ldif ...             any of the above with an LDIF export (FILE: entries
+//                                     below ou=people,dc=example,dc=com with the attributes
+//                                     of kLdifSchema)
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +67,58 @@ const char* const kLocn[] = {"Auckland", "Berlin", "Chicago", "Dublin", "Lyon", 
 
 const char* const kHeader =
     "uid,givenName,sn,mail,department,title,telephone,location,manager,status";
+
+// The LDIF export's attributes: the same ten values as the CSV export and the DN.
+const char* const kLdifSchema[] = {
+    "dn", "uid",     "givenName",   "sn", "mail", "departmentNumber", "title", "telephoneNumber",
+    "l",  "manager", "employeeType"};
+const char* const kPeople = ",ou=people,dc=example,dc=com";
+
+// The same accounts as Generate, as a directory would export them.
+bool GenerateLdif(const std::string& path, long long accounts) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    Rng rng;
+    std::string e;
+    char num[64];
+    for (long long i = 1; i <= accounts; ++i) {
+        const char* g = rng.pick(kGiven);
+        const char* s = rng.pick(kSur);
+        std::snprintf(num, sizeof num, "u%07lld", i);
+        e.clear();
+        e += "dn: uid=";
+        e += num;
+        e += kPeople;
+        e += "\nobjectClass: top\nobjectClass: person\nobjectClass: organizationalPerson\n"
+             "objectClass: inetOrgPerson\nuid: ";
+        e += num;
+        e += "\ngivenName: ";
+        e += g;
+        e += "\nsn: ";
+        e += s;
+        e += "\nmail: ";
+        e += g;
+        e += '.';
+        e += s;
+        e += "@example.com\ndepartmentNumber: ";
+        e += rng.pick(kDept);
+        e += "\ntitle: ";
+        e += rng.pick(kTitle);
+        std::snprintf(num, sizeof num, "\ntelephoneNumber: +64 9 %03u %04u\nl: ", rng.next() % 1000,
+                      rng.next() % 10000);
+        e += num;
+        e += rng.pick(kLocn);
+        std::snprintf(num, sizeof num, "\nmanager: uid=u%07lld",
+                      1 + static_cast<long long>(rng.next()) % accounts);
+        e += num;
+        e += kPeople;
+        e += "\nemployeeType: ";
+        e += (rng.next() % 10 == 0) ? "disabled" : "active";
+        e += "\n\n";
+        out << e;
+    }
+    return static_cast<bool>(out.flush());
+}
 
 bool Generate(const std::string& path, long long accounts) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -117,7 +175,7 @@ std::vector<std::string> HeaderNames(const std::string& path) {
 }
 
 void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
-                  const std::filesystem::path& exportFile) {
+                  const std::filesystem::path& exportFile, bool ldif) {
     ctx.shell.StartFolder = project.string() + "/";
     ctx.project.rec.ProjPath = project.string() + "/";
     ctx.project.SetProjName("Bench");
@@ -126,9 +184,14 @@ void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
     ctx.selection.LoadSelection[1] = 1;
     auto& ent = ctx.project.ent;
     ent.systemname[1] = "IDV";
-    ent.EntityInputType[1] = "CSV";
+    ent.EntityInputType[1] = ldif ? "LDIF" : "CSV";
     ent.EntityCSVdelim[1] = ",";
-    ent.EntityCSVHeaderYN[1] = "Y";
+    ent.EntityCSVHeaderYN[1] = ldif ? "N" : "Y";
+    if (ldif) {
+        ent.systemtype[1] = "LDAP";
+        ent.EntityLDAPUserContext[1] = "ou=people,dc=example,dc=com";
+        ent.EntityLDAPobjClass[1] = "inetOrgPerson";
+    }
     ent.EntityFileReturnMethod[1] = "CRLF";
     ent.EntityPathAutoMan[1] = "MAN";
     ent.EntityPath[1] = exportFile.parent_path().string() + "/";
@@ -136,7 +199,9 @@ void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
 
     qav::SchemaList& rows = ctx.project.schema[1];
     rows.clear();
-    const std::vector<std::string> names = HeaderNames(exportFile.string());
+    const std::vector<std::string> names =
+        ldif ? std::vector<std::string>(std::begin(kLdifSchema), std::end(kLdifSchema))
+             : HeaderNames(exportFile.string());
     for (const std::string& name : names) {
         qav::EntSchemaR row;
         row.RecNo = static_cast<std::int32_t>(rows.size()) + 1;
@@ -146,6 +211,11 @@ void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
         if (name == "uid") {
             row.attrSp1 = "ACCNT";
             ent.StoreSpecialAttr(qav::SpecialCode::ACCNT, 1, name,
+                                 static_cast<std::uint8_t>(row.RecNo));
+        }
+        if (name == "dn") {
+            row.attrSp1 = "DN";
+            ent.StoreSpecialAttr(qav::SpecialCode::DN, 1, name,
                                  static_cast<std::uint8_t>(row.RecNo));
         }
         rows.push_back(row);
@@ -177,10 +247,14 @@ double TimeWc(const std::string& path, long long& lines) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const auto ldifFlag = std::find(args.begin(), args.end(), "--ldif");
+    const bool ldif = ldifFlag != args.end();
+    if (ldif) args.erase(ldifFlag);
+    const auto generate = ldif ? GenerateLdif : Generate;
     long long accounts = kDefaultAccounts;
     if (args.size() >= 2 && args[0] == "--generate") {
         if (args.size() >= 3) accounts = std::atoll(args[2].c_str());
-        if (!Generate(args[1], accounts)) {
+        if (!generate(args[1], accounts)) {
             std::cerr << "cannot write " << args[1] << "\n";
             return 1;
         }
@@ -192,15 +266,18 @@ int main(int argc, char** argv) {
         args.clear();
     }
 
-    const auto project = std::filesystem::temp_directory_path() / "qav_load_bench";
+    // One folder per run: two runs at the same time must not load each other's files.
+    const auto project = std::filesystem::temp_directory_path() /
+                         ("qav_load_bench_" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::remove_all(project);
     std::filesystem::create_directories(project / "input");
     std::filesystem::create_directories(project / "output");
     std::filesystem::path exportFile;
     if (args.empty()) {
-        exportFile = project / "input" / "accounts.csv";
-        std::cout << "generating " << accounts << " accounts x 10 attributes...\n";
-        if (!Generate(exportFile.string(), accounts)) {
+        exportFile = project / "input" / (ldif ? "accounts.ldif" : "accounts.csv");
+        std::cout << "generating " << accounts << " accounts x 10 attributes"
+                  << (ldif ? " (LDIF)" : "") << "...\n";
+        if (!generate(exportFile.string(), accounts)) {
             std::cerr << "cannot write " << exportFile << "\n";
             return 1;
         }
@@ -217,7 +294,7 @@ int main(int argc, char** argv) {
     double dumpSeconds = 1e30;
     auto load = [&](bool timeDump) {
         qav::Context ctx(host);
-        SetUpProject(ctx, project, exportFile);
+        SetUpProject(ctx, project, exportFile, ldif);
         const auto t0 = std::chrono::steady_clock::now();
         const int r = qav::qavLoadEntXSystemtoMem(ctx, 1);
         const double s = Seconds(std::chrono::steady_clock::now() - t0);
@@ -271,7 +348,7 @@ int main(int argc, char** argv) {
                 bestLoad, kRuns);
     std::printf("  of which:  %.3f s account dump (zentsysdmp1.txt, timed separately)\n",
                 dumpSeconds);
-    std::printf("load / wc:   %.2f (target <= 10)\n", bestLoad / bestWc);
+    std::printf("load / wc:   %.2f (target <= %d)\n", bestLoad / bestWc, ldif ? 12 : 10);
     std::printf("load, output files to /dev/null: %.3f s, / wc: %.2f\n", bestNoFiles,
                 bestNoFiles / bestWc);
     std::printf("store bytes: %zu, export bytes: %llu, store / export: %.3f (target <= 1.5)\n",

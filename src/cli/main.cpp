@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return qav::cli::Run(args, std::cout, std::cerr);
+    return qav::cli::Run(args, std::cout, std::cerr, qav::cli::TerminalEnvironment());
 }

@@ -31,6 +31,12 @@ public:
     bool next(std::string_view& line);
     // No further line can be returned.
     bool atEnd();
+    // The first byte of the next line when it is in the buffer already, so that looking
+    // at it keeps the last view valid; -1 when the buffer holds no more (reading on would
+    // be needed). An empty next line gives its line end.
+    int peekFirstByte() const {
+        return m_pos < m_end ? static_cast<unsigned char>(m_buf[m_pos]) : -1;
+    }
     // 1-based number of the line last returned.
     long long lineNumber() const { return m_lineNo; }
     bool readFailed() const { return m_readFailed; }

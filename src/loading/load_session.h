@@ -42,6 +42,9 @@ struct xMemLoadVarR {
     std::string CurrentContext;
     std::string ResultantContext;
     std::string InactiveSearchContext;
+    // The LDIF object-class filter: "OBJECTCLASS: " (or "OBJECTCLASS=" in the LDIF ver1
+    // dialect) and the upper-case object class; empty when every entry counts as a person.
+    std::string ObjClassFilter;
     std::string cnStr;
     std::string dnStr;
     std::string FieldStr;
@@ -136,6 +139,15 @@ public:
     // first line of the next entry this way).
     void setPendingLine(std::string_view line);
     bool inputAtEnd();
+    // The first byte of the line nextLine would return next, without reading it (the last
+    // view stays valid); -1 when that is not known without reading on. An empty line gives
+    // '\n'.
+    int peekLineStart() const {
+        if (m_hasPending) {
+            return m_pending.empty() ? '\n' : static_cast<unsigned char>(m_pending[0]);
+        }
+        return input.peekFirstByte();
+    }
 
     // A kept record: InScopeCount + 1, RecNo := InScopeCount, appended to the store.
     void keepAccount();

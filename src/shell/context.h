@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -25,6 +26,12 @@ struct ShellState {
     std::string StartFolderOriginal;  // the untouched copy
     std::string ProjectWorkFolder;
     std::string ReportWorkFolder;
+    // The report state byte: 0 never run, 1 a report ran, 10 cleared, 11 the application
+    // selection changed since the last run.
+    std::uint8_t ReportRunState = 0;
+    // A report run is executing. The Stop button clears EntReportRunStatus1 at once, while
+    // the stopped run still finishes its current step; this keeps a second run out until then.
+    bool RunActive = false;
 };
 
 // Everything the program keeps while it runs, owned by one object that is passed by

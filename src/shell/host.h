@@ -36,6 +36,12 @@ public:
 
     // Lets pending window messages run; the caller reads the stop flag afterwards.
     virtual void pump() = 0;
+
+    // A result label of the main window, by its object name ("Ent2TotLabel1",
+    // "VaultEnt2MatchLabel1" ...), made visible with the text; hosts without it ignore it.
+    virtual void showLabel(std::string_view /*name*/, std::string_view /*text*/) {}
+    // Shows the loaded-marker picture of application `app` (1..5) after its export loaded.
+    virtual void showLoadedMarker(int /*app*/) {}
 };
 
 // A host that shows nothing and answers every question No.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/host.h"
@@ -25,6 +26,9 @@ public:
     long long progress = 0;
     int pumps = 0;
     std::function<void()> onPump;  // lets a test press Stop during a run
+    // Result labels shown: object name, text.
+    std::vector<std::pair<std::string, std::string>> labels;
+    std::vector<int> loadedMarkers;
 
     void showMessage(std::string_view t) override { messages.emplace_back(t); }
     void showError(std::string_view t) override { errors.emplace_back(t); }
@@ -46,6 +50,10 @@ public:
     void setProgressMax(long long m) override { progressMax = m; }
     void setProgress(long long p) override { progress = p; }
     void advanceProgress(long long s) override { progress += s; }
+    void showLabel(std::string_view name, std::string_view text) override {
+        labels.emplace_back(name, text);
+    }
+    void showLoadedMarker(int app) override { loadedMarkers.push_back(app); }
     void pump() override {
         ++pumps;
         if (onPump) onPump();

@@ -1,0 +1,459 @@
+#include "engine/report_run.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/matching_passes.h"
+#include "engine/self_analysis.h"
+#include "loading/account_store.h"
+#include "loading/load_driver.h"
+#include "loading/side_files.h"
+#include "output/log_rows.h"
+#include "output/report_files.h"
+#include "output/stats_file.h"
+#include "project/text.h"
+#include "shell/context.h"
+#include "shell/folders.h"
+
+namespace qav {
+
+namespace {
+
+constexpr std::size_t Ix(int n) {
+    return static_cast<std::size_t>(n);
+}
+
+std::string Num(long long v) {
+    return std::to_string(v);
+}
+
+// Keeps a second run out while one is executing, also once a stop has cleared the status.
+class ActiveRun {
+public:
+    explicit ActiveRun(Context& ctx) : m_ctx(ctx) { m_ctx.shell.RunActive = true; }
+    ~ActiveRun() { m_ctx.shell.RunActive = false; }
+    ActiveRun(const ActiveRun&) = delete;
+    ActiveRun& operator=(const ActiveRun&) = delete;
+
+private:
+    Context& m_ctx;
+};
+
+// The run records of the last run, so the next one starts from nothing.
+void ClearRunRecords(Context& ctx) {
+    ctx.run = xRepVarR{};
+    ctx.stats = qavGlobStatsR{};
+    RunSelection& sel = ctx.selection;
+    sel.LoadSelection = {};
+    sel.Loaded = {};
+    sel.AppMask = 0;
+    sel.CascadeList.clear();
+}
+
+// `EntSysSel4rept` and `AppMask` from a set of per-application flags.
+void ComputeAppMask(Context& ctx, const std::array<std::uint8_t, 6>& flags) {
+    int mask = 0;
+    for (int n = 1; n <= kAppCount; ++n) {
+        const int bit = flags[Ix(n)] == 1 ? (1 << n) : 0;
+        ctx.stats.EntSysSel4rept[Ix(n)] = bit;
+        mask += bit;
+    }
+    ctx.stats.EntSysSel4rept[0] = mask;
+    ctx.selection.AppMask = mask;
+    ctx.selection.CascadeList = SelectionListText(mask);
+    ctx.report.inclusion.qavEntityComboSelect = mask;
+}
+
+// Step 2: the selection weights App1 = 100, App2 = 1, App3 = 8, App4 = 16, App5 = 32. A
+// single application switches self analysis on; several without App1 are refused unless
+// self analysis is on.
+bool SelectionAccepted(Context& ctx) {
+    static constexpr std::array<int, 6> kWeight = {0, 100, 1, 8, 16, 32};
+    int sum = 0;
+    for (int n = 1; n <= kAppCount; ++n) {
+        if (ctx.selection.AppSelection[Ix(n)] == 1) sum += kWeight[Ix(n)];
+    }
+    if (sum == 0) {
+        ctx.host.showMessage("Please click on at least one App for self analysis");
+        return false;
+    }
+    if (ctx.report.options.SelfAnalysis == 0) {
+        if (sum == 100 || sum == 1 || sum == 8 || sum == 16 || sum == 32) {
+            ctx.report.options.SelfAnalysis = 1;
+            ctx.run.qavEntitySelfAn = 1;
+        } else if (sum < 100) {
+            ctx.host.showMessage(
+                "Please click on the Primary App 1 (ID Vault) and one or more other App - click "
+                "on a single App for Self Analysis..");
+            return false;
+        }
+    }
+    return true;
+}
+
+void SwitchSelfAnalysisOn(Context& ctx) {
+    ctx.report.options.SelfAnalysis = 1;
+    ctx.run.qavEntitySelfAn = 1;
+}
+
+// The self variant: every application of the mask in ascending order, App1 first.
+int RunSelfVariant(Context& ctx) {
+    for (int n : SelectionApps(ctx.selection.AppMask)) qavRepSelfEntX(ctx, 1 << n, 1);
+    ctx.run.Count = 1;
+    return ReportWriteStatus(ctx);
+}
+
+// The parallel variant for each application of the mask: both passes of one application
+// complete before the next one starts.
+int RunParallelVariant(Context& ctx) {
+    for (int X : SelectionApps(ctx.selection.AppMask)) {
+        if (X == 1) continue;
+        int r = qavRepParallelEnt1EntX(ctx, X, 1);
+        if (r != 0) return r;
+        EntPrintInfo(ctx, X, 1);
+        ctx.run.Count = 1;
+        r = qavRepParallelEnt1EntX(ctx, X, 2);
+        if (r != 0) return r;
+        EntPrintInfo(ctx, X, 2);
+    }
+    return 0;
+}
+
+int RunCascadeVariant(Context& ctx) {
+    const int r = qavRepCascadeEnt1EntX(ctx, ctx.selection.AppMask, 1);
+    if (r != 0) return r;
+    for (int X : SelectionApps(ctx.selection.AppMask)) {
+        if (X != 1) EntPrintInfo(ctx, X, 1);
+    }
+    ctx.run.Count = 1;
+    return 0;
+}
+
+bool IsSingleApp(int mask) {
+    return mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32;
+}
+
+// Step 23. Returns 0 when a report was produced, -1 when the loaded set makes no report,
+// otherwise the issue code.
+int Dispatch(Context& ctx) {
+    const int mask = ctx.selection.AppMask;
+    const bool withApp1 = (mask & 2) != 0;
+    if (mask == 0) {
+        ctx.host.showMessage(
+            "Please click on the Primary App1 (ID Vault) and one or more other system to select "
+            "for a report");
+        return -1;
+    }
+    if (IsSingleApp(mask)) {
+        if (ctx.report.options.SelfAnalysis == 0) SwitchSelfAnalysisOn(ctx);
+        return RunSelfVariant(ctx);
+    }
+    if (!withApp1) {
+        if (ctx.report.options.SelfAnalysis != 0) return RunSelfVariant(ctx);
+        ctx.host.showMessage(
+            "Please click on the Primary App1 (ID Vault) and one or more other system to select "
+            "for a report - click Entity Self Analysis if performing ");
+        return -1;
+    }
+    if (ctx.report.options.SelfAnalysis != 0) {
+        const int r = RunSelfVariant(ctx);
+        if (r != 0) return r;
+    }
+    return ctx.run.qavReportMode == kModeCascade ? RunCascadeVariant(ctx) : RunParallelVariant(ctx);
+}
+
+void ReleaseRunStores(Context& ctx) {
+    ReleaseAllStores(ctx);
+}
+
+RunResult Issue(Context& ctx, int code) {
+    ReportIssue(ctx, code);
+    RunResult r;
+    r.end = code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch ? RunEnd::kStopped
+                                                                                : RunEnd::kAborted;
+    r.code = code;
+    r.stopRequested = ctx.StopRequested;
+    return r;
+}
+
+// Step 24: files written out and closed, totals and statistics file, stores released.
+RunResult Complete(Context& ctx, long long progressMax) {
+    qavGlobStatsR& st = ctx.stats;
+    st.qavRepCtrlReportDateStop = DateTimeStamp(4, ctx.now());
+    ctx.host.addProgressLine("..Complete! " + st.qavRepCtrlReportDateStop.str());
+    ctx.host.selectLastProgressLine();
+    if (FlushLogFiles(ctx) != 0) return Issue(ctx, kReportWriteFailed);
+    st.EntReportRunStatus1 = 0;
+    ctx.host.setStatus("Status: Complete!");
+    ctx.host.setProgress(progressMax);
+    ctx.log("Report complete");
+    if (CloseReportFiles(ctx) != 0) return Issue(ctx, kReportWriteFailed);
+    qavReportCalculate(ctx);
+    const int stats = qavWriteStatsFile(ctx);
+    if (stats == kReportWriteFailed) return Issue(ctx, kReportWriteFailed);
+    if (stats != 0) {
+        // The run itself is complete; the user is told which file is missing.
+        ctx.host.showError("Cannot create statistics file " + ReportOutputFolder(ctx) +
+                           ReportFileName(ctx, ReportFileKind::Stats));
+    }
+    if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
+    ctx.host.pump();
+    RunResult r;
+    r.end = RunEnd::kCompleted;
+    r.stopRequested = ctx.StopRequested;
+    return r;
+}
+
+// Steps 15 and 16: every loadable application, App1 first.
+int LoadApplications(Context& ctx) {
+    const EntityR& ent = ctx.project.ent;
+    for (int n = 1; n <= kAppCount; ++n) {
+        if (ctx.StopRequested) break;
+        if (ctx.selection.LoadSelection[Ix(n)] != 1) continue;
+        const std::string type = ent.systemtype[Ix(n)].str();
+        const std::string name = ent.systemname[Ix(n)].str();
+        ctx.host.advanceProgress(1);
+        ctx.host.addProgressLine("-> Loading " + type + " - App name:" + name);
+        ctx.host.addProgressLine("----");
+        LoadSideFiles(ctx, n);
+        const int result = qavLoadEntXSystemtoMem(ctx, n);
+        ctx.host.addProgressLine("====");
+        // A load cut short by a stop request (the Stop button before its first record, or a
+        // skip count past the end of its file) ends the run as stopped, not as a load issue.
+        if (result != kLoadDone && ctx.StopRequested) break;
+        if (result == kLoadNoRecords) {
+            ctx.host.showMessage(NoRecordsText(n));
+            return result;
+        }
+        if (result != kLoadDone) {
+            ctx.host.showMessage(LoadIssueText(n));
+            return result;
+        }
+        ctx.selection.Loaded[Ix(n)] = 1;
+        ctx.host.showLabel("Ent" + Num(n) + "TotLabel1",
+                           name + " accnts: " + Num(ctx.stats.EntXTotal[Ix(n)]));
+        ctx.host.showLoadedMarker(n);
+        ctx.host.pump();
+    }
+    for (int n = 1; n <= kAppCount; ++n) {
+        if (ctx.selection.Loaded[Ix(n)] != 1) continue;
+        ctx.host.addProgressLine(ent.systemtype[Ix(n)].str() + " - " + ent.systemname[Ix(n)].str() +
+                                 " loaded into memory");
+    }
+    ComputeAppMask(ctx, ctx.selection.Loaded);
+    ctx.host.addProgressLine("====");
+    return 0;
+}
+
+RunResult Run(Context& ctx, const RunHooks& hooks) {
+    qavGlobStatsR& st = ctx.stats;
+    RunSelection& sel = ctx.selection;
+    Project& p = ctx.project;
+    ReportConfig& rc = ctx.report;
+
+    // Steps 1 to 4.
+    ctx.StopRequested = false;
+    if (!SelectionAccepted(ctx)) return {};
+    if (p.state.ProjectModified != 0) {
+        if (ctx.host.askYesNo("Project needs saving.. Save Project?")) {
+            if (hooks.saveProject) hooks.saveProject();
+        } else {
+            p.state.ProjectModified = 0;
+        }
+    }
+    if (sel.ReportRun != 0) {
+        if (!ctx.host.askYesNo("Report already run. Clear current report?")) return {};
+        ClearRunRecords(ctx);
+        qavReportClear(ctx);
+        st.EntReportRunStatus1 = 0;
+        RunResult r;
+        r.end = RunEnd::kCleared;
+        return r;
+    }
+
+    // Steps 5 to 8.
+    ClearRunRecords(ctx);
+    ResetReportFiles(ctx);
+    sel.ReportRun = 1;
+    st.qavRepCtrlReportDateStart = DateTimeStamp(4, ctx.now());
+    ctx.host.setProgress(0);
+    st.EntReportRunStatus1 = 1;
+    ctx.shell.ReportRunState = 1;
+    ctx.run.qavReportMode = rc.reportMode == kModeCascade ? kModeCascade : kModeParallel;
+    rc.inclusion.CustName = p.rec.CustName.view();
+    MakeReportUID(ctx, 2);
+    ctx.run.xRepBasePath = ResolveFolder(ctx, 33, 0);
+    ctx.host.clearProgressLines();
+
+    // Step 9: change files first; they must exist before anything is loaded.
+    for (int n = 1; n <= kAppCount; ++n) {
+        if (sel.AppSelection[Ix(n)] != 1) continue;
+        if (CreateRectFiles(ctx, n) != 0) return Issue(ctx, kRectFileNotCreated);
+        if (p.rec.AppEnabled[Ix(n)] != 1) continue;
+        const bool loadable =
+            !IsNullValue(p.ent.EntityFileName[Ix(n)].view()) && p.rec.SchemaLoaded[Ix(n)] == 1;
+        sel.LoadSelection[Ix(n)] = loadable ? 1 : 0;
+        if (n >= 2) p.rec.AccountStoreLoaded[Ix(n)] = loadable ? kStoreEmpty : kStoreNoInput;
+    }
+
+    // Steps 10 to 14.
+    ctx.host.setStatus("Status: Init");
+    ctx.host.pump();
+    rc.memLoad = 1;
+    ctx.run.MemLoadBol = 1;
+    ctx.run.ProcessVaultInactive = rc.options.IncludeInactive;
+    ctx.run.qavEntitySelfAn = rc.options.SelfAnalysis;
+    ctx.run.LDIFoffs = rc.ldifVer1 != 0 ? 1 : 0;
+    ctx.run.LDIFold = 0;
+    ctx.run.Count = 0;
+    ctx.run.Count2 = 0;
+    sel.ProgressDrawMode = rc.verboseDisplay != 0 ? 1 : 2;
+    AssignLogFiles(ctx);
+    ctx.host.addProgressLine("..Report Start: " + st.qavRepCtrlReportDateStart.str());
+    ComputeAppMask(ctx, sel.LoadSelection);
+
+    // Steps 15 to 17.
+    const int loaded = LoadApplications(ctx);
+    if (loaded != 0) return Issue(ctx, loaded);
+    const bool cascade = ctx.run.qavReportMode == kModeCascade;
+    ctx.host.addProgressLine(std::string(" Processing... ") + (cascade ? "cascade" : "parallel") +
+                             " mode");
+    ctx.host.addProgressLine("====");
+    ctx.host.selectLastProgressLine();
+    ctx.host.pump();
+
+    // Steps 18 to 22.
+    if (ctx.StopRequested) {
+        ctx.log("Report stopped");
+        return Issue(ctx, kIssueStoppedLoading);
+    }
+    if (CreateLogFiles(ctx) != 0) return Issue(ctx, kReportFileNotCreated);
+    ctx.log("Report start - mode: " + Num(sel.AppMask));
+    long long inScope = 0;
+    for (int n = 1; n <= kAppCount; ++n) inScope += st.EntXInscope[Ix(n)];
+    const long long progressMax = cascade ? inScope : 2 * inScope;
+    ctx.host.setProgressMax(progressMax);
+    const std::vector<int> headers =
+        cascade ? std::vector<int>{1, 2, 3, 5, 14} : std::vector<int>{1, 2, 3, 5};
+    for (int file : headers) {
+        if (xRepWriteFileHeaders(ctx, file, cascade ? sel.AppMask : 0) != 0) {
+            return Issue(ctx, kReportWriteFailed);
+        }
+    }
+    ctx.host.setStatus("Status: Processing...");
+    ctx.run.Count = 1;
+    if (ctx.StopRequested) return Issue(ctx, kIssueStoppedBeforeDispatch);
+
+    // Step 23.
+    const int dispatched = Dispatch(ctx);
+    if (dispatched < 0) {
+        CloseReportFiles(ctx);
+        qavReportClear(ctx);
+        RunResult r;
+        r.end = RunEnd::kNoReport;
+        r.stopRequested = ctx.StopRequested;
+        return r;
+    }
+    if (dispatched != 0) return Issue(ctx, dispatched);
+    return Complete(ctx, progressMax);
+}
+
+}  // namespace
+
+std::string NoRecordsText(int app) {
+    return "No records loaded for App " + Num(app) + "..check config.. Report will exit...";
+}
+
+std::string LoadIssueText(int app) {
+    return "Issue loading App " + Num(app) + " file..check config.. Report will exit...";
+}
+
+RunResult ReportMenuRun1Click(Context& ctx, const RunHooks& hooks) {
+    if (ctx.stats.EntReportRunStatus1 == 1 || ctx.shell.RunActive) return {};
+    ActiveRun active(ctx);
+    return Run(ctx, hooks);
+}
+
+bool StopBitBtn1Click(Context& ctx) {
+    if (ctx.stats.EntReportRunStatus1 != 1) return false;
+    if (!ctx.host.askYesNo("Stop Current Report Run?")) return false;
+    RequestReportStop(ctx);
+    return true;
+}
+
+void RequestReportStop(Context& ctx) {
+    ctx.host.addProgressLine("");
+    ctx.host.addProgressLine("Stopping Report...");
+    ctx.host.addProgressLine("");
+    ctx.stats.EntReportRunStatus1 = 0;
+    ctx.StopRequested = true;
+}
+
+void ReportIssue(Context& ctx, int code) {
+    const std::string c = Num(code);
+    if (code == kRectFileNotCreated) {
+        ctx.host.showMessage("Report issue - cannot open rectification file: " + c);
+    }
+    if (code == kReportWriteFailed && !ReportWriteError(ctx).empty()) {
+        ctx.host.showError(ReportWriteError(ctx));
+    }
+    if (code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch) {
+        ctx.host.setStatus("Status: Report stopped! " + c);
+        ctx.host.showMessage("Report stopped: " + c);
+    } else {
+        ctx.host.setStatus("Status: Report abort - issue setting up App! " + c);
+        if (code != kLoadTooManyValues) ctx.host.showMessage("Report issue - code: " + c);
+    }
+    // Every open report and change file is closed, whatever the code: a file left open
+    // would hold a half-written report until the next run.
+    CloseReportFiles(ctx);
+    ReleaseRunStores(ctx);
+    ctx.stats.EntReportRunStatus1 = 0;
+    ctx.selection.ProgressDrawMode = 0;
+}
+
+void qavReportClear(Context& ctx) {
+    ctx.host.setWorkingWith("Working with:");
+    ctx.host.setStatus("Status:");
+    ctx.run.qavActiveApp = 0;
+    ctx.run.qavReportMode = 0;
+    ctx.host.setProgress(0);
+    ctx.stats.EntReportRunStatus1 = 0;
+    MakeReportUID(ctx, 0);
+    ctx.selection.ReportRun = 0;
+    ctx.shell.ReportRunState = 10;
+    ReleaseRunStores(ctx);
+    ctx.host.clearProgressLines();
+    // The project goes through its loading state while the window is reset, then back to
+    // the state it had (ready, unless its open was stopped).
+    ProjectStateBytes& state = ctx.project.state;
+    const std::uint8_t before = state.ProjectUIState;
+    state.ProjectUIState = kUiLoading;
+    ctx.host.pump();
+    ctx.report.ResetInclusionDefaults();
+    ctx.report.inclusion.qavEntityComboSelect = 0;
+    state.ProjectUIState = before;
+}
+
+void EntPrintInfo(Context& ctx, int X, int direction) {
+    if (X < 2 || X > kAppCount) return;
+    const qavGlobStatsR& st = ctx.stats;
+    const std::string t1 = ctx.project.ent.systemtype[1].str();
+    const std::string tx = ctx.project.ent.systemtype[Ix(X)].str();
+    const std::string x = Num(X);
+    if (direction == 1) {
+        ctx.host.showLabel("VaultEnt" + x + "MatchLabel1",
+                           t1 + " to " + tx + " match:" + Num(st.IDVtoEntXmatches[Ix(X)]));
+        ctx.host.showLabel("VaultEnt" + x + "OrphansLabel1",
+                           t1 + " to " + tx + " orphans:" + Num(st.IDVtoEntXorphans[Ix(X)]));
+    } else if (direction == 2) {
+        ctx.host.showLabel("Ent" + x + "VaultMatchLabel1",
+                           tx + " to " + t1 + " match:" + Num(st.EntXtoIDVmatches[Ix(X)]));
+        ctx.host.showLabel("Ent" + x + "VaultOrphansLabel1",
+                           tx + " to " + t1 + " orphans:" + Num(st.EntXtoIDVorphans[Ix(X)]));
+    }
+}
+
+}  // namespace qav

@@ -1,0 +1,151 @@
+// The directory set-up of a load and the DN context test shared by the LDIF, CSV and XML
+// readers.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "loading/load_session.h"
+#include "loading/readers.h"
+#include "project/text.h"
+#include "shell/context.h"
+
+namespace qav {
+
+namespace {
+
+// The squeezed form of a DN or context: ASCII upper case with every blank and TAB left
+// out, so "cn=Ann Lee, ou=People" and "CN=ANNLEE,OU=PEOPLE" are the same.
+constexpr std::array<char, 256> MakeUpperTable() {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[static_cast<std::size_t>(c)] =
+            static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return t;
+}
+constexpr std::array<char, 256> kUpper = MakeUpperTable();
+
+bool IsBlankChar(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Writes the squeezed `text` to `out` (room for text.size() bytes); returns the end.
+char* Squeeze(std::string_view text, char* out) {
+    for (char c : text) {
+        if (IsBlankChar(c)) continue;
+        *out++ = kUpper[static_cast<unsigned char>(c)];
+    }
+    return out;
+}
+
+void AssignSqueezed(std::string& out, std::string_view text) {
+    // Most DNs fit the stack buffer: squeezed there, they are copied once.
+    char buf[256];
+    if (text.size() <= sizeof buf) {
+        out.assign(buf, static_cast<std::size_t>(Squeeze(text, buf) - buf));
+        return;
+    }
+    out.resize(text.size());
+    out.resize(static_cast<std::size_t>(Squeeze(text, out.data()) - out.data()));
+}
+
+// A configured context as it is compared. Its blanks go too: the DN loses its own, so a
+// context such as "ou=Sales Team,dc=x" or "ou=people, dc=x" could never match otherwise.
+std::string ContextKey(std::string_view configured) {
+    std::string out;
+    if (!IsNullValue(configured)) AssignSqueezed(out, configured);
+    return out;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A parent context against a configured one: equal lengths must be equal; a longer
+// parent must contain the context (any depth below it); a shorter one must occur in it.
+bool ContextMatches(std::string_view current, std::string_view configured) {
+    if (current.size() == configured.size()) return current == configured;
+    if (current.size() > configured.size()) {
+        return current.find(configured) != std::string_view::npos;
+    }
+    return configured.find(current) != std::string_view::npos;
+}
+
+bool InScope(LoadSession& s, std::string_view dn) {
+    xMemLoadVarR& v = s.v;
+    if (IsNullValue(dn)) return true;
+    // Only the entries of people: their relative name is a cn or a uid, after "DN:" (an
+    // LDIF DN line) or bare (a CSV or XML DN field; the bare uid form is that of
+    // directories that name people by uid). The first 8 squeezed bytes decide.
+    char head[8];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < dn.size() && n < sizeof head; ++i) {
+        if (!IsBlankChar(dn[i])) head[n++] = kUpper[static_cast<unsigned char>(dn[i])];
+    }
+    const std::string_view h(head, n);
+    if (!StartsWith(h, "DN:CN=") && !StartsWith(h, "DN:UID=") && !StartsWith(h, "CN=") &&
+        !StartsWith(h, "UID=")) {
+        return false;
+    }
+    if (v.SearchContext.empty() && v.InactiveSearchContext.empty()) return true;
+
+    // The parent context: the squeezed text after the first ",", "-1" when there is none
+    // (blanks never hold a ",", so the original DN's first "," is the one).
+    const std::size_t comma = dn.find(',');
+    if (comma != std::string_view::npos) AssignSqueezed(v.CurrentContext, dn.substr(comma + 1));
+    if (comma == std::string_view::npos || v.CurrentContext.empty()) v.CurrentContext = "-1";
+    v.CurrentContextLength = static_cast<std::int32_t>(v.CurrentContext.size());
+
+    const bool inactiveSet = !IsNullValue(v.InactiveSearchContext);
+    bool in = false;
+    // Below the inactive context an account is out of scope, even inside the user context,
+    // unless inactive identities are included.
+    if (!inactiveSet || v.CurrentContext.find(v.InactiveSearchContext) == std::string::npos) {
+        in = IsNullValue(v.SearchContext) || ContextMatches(v.CurrentContext, v.SearchContext);
+    }
+    if (!in && inactiveSet && s.ctx.report.options.IncludeInactive != 0) {
+        in = ContextMatches(v.CurrentContext, v.InactiveSearchContext);
+    }
+    return in;
+}
+
+}  // namespace
+
+void DirectorySetUp(LoadSession& s) {
+    const Context& ctx = s.ctx;
+    const EntityR& ent = ctx.project.ent;
+    const auto k = static_cast<std::size_t>(s.app);
+    xMemLoadVarR& v = s.v;
+
+    v.xSystemType = "LDAP";
+    const std::string_view user = ent.EntityLDAPUserContext[k].view();
+    const std::string_view base = ent.EntityLDAPbaseContext[k].view();
+    v.SearchContext = ContextKey(!IsNullValue(user) ? user : base);
+    v.SearchContextLength = static_cast<std::int32_t>(v.SearchContext.size());
+    v.InactiveSearchContext = ContextKey(ent.EntityLDAPinactiveContext[k].view());
+    v.InactiveSearchContextLength = static_cast<std::int32_t>(v.InactiveSearchContext.size());
+
+    const std::string_view objClass = ent.EntityLDAPobjClass[k].view();
+    v.ObjClassFilter.clear();
+    if (!IsNullValue(objClass)) {
+        v.ObjClassFilter = ctx.report.ldifVer1 != 0 ? "OBJECTCLASS=" : "OBJECTCLASS: ";
+        v.ObjClassFilter += UpperAscii(objClass);
+    }
+
+    std::string names;
+    bool first = true;
+    for (const EntSchemaR& row : ctx.project.schema[k]) {
+        if (!first) names += '|';
+        first = false;
+        names += row.attrName.view();
+    }
+    s.exportCopy.writeLine(names);
+}
+
+bool DnInScope(LoadSession& s, std::string_view dn) {
+    s.v.xAttrContextInscope = InScope(s, dn);
+    return s.v.xAttrContextInscope;
+}
+
+}  // namespace qav

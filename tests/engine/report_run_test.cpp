@@ -1,0 +1,383 @@
+#include "engine/report_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/context.h"
+#include "shell/startup.h"
+#include "support/e2e_project.h"
+#include "support/recording_host.h"
+#include "support/temp_folder.h"
+
+namespace qav {
+namespace {
+
+namespace fs = std::filesystem;
+using test::E2EProjectCopy;
+using test::ReadBytes;
+using test::RecordingHost;
+
+constexpr const char* kStats = "output/E2E_Test_T1_repstats.txt";
+
+// The test project opened, ready for runs (App1 "Vault", App2 "Corp AD", App3 "HR DB").
+class ReportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx.clock = test::FixedClock;
+        ctx.shell.StartFolder = project.dir();
+        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+    }
+    void Select(const std::vector<int>& apps) {
+        ctx.selection.AppSelection = {};
+        for (int a : apps) ctx.selection.AppSelection[static_cast<std::size_t>(a)] = 1;
+    }
+    bool HasLine(const std::string& line) const {
+        return std::find(host.progressLines.begin(), host.progressLines.end(), line) !=
+               host.progressLines.end();
+    }
+    std::string File(const std::string& name) const { return ReadBytes(project.path(name)); }
+    bool AllFilesClosed() const {
+        for (int slot = 1; slot < kReportSlots; ++slot) {
+            if (ctx.output.ReportFileState[static_cast<std::size_t>(slot)] != 0) return false;
+        }
+        return true;
+    }
+
+    E2EProjectCopy project;
+    RecordingHost host;
+    Context ctx{host};
+};
+
+TEST_F(ReportRunTest, SelectionCheck) {
+    struct Case {
+        std::vector<int> apps;
+        bool selfAnalysis;
+        RunEnd end;
+        std::vector<std::string> messages;
+        bool selfAfter;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         false,
+         RunEnd::kNotStarted,
+         {"Please click on at least one App for self analysis"},
+         false},
+        {{2, 3},
+         false,
+         RunEnd::kNotStarted,
+         {"Please click on the Primary App 1 (ID Vault) and one or more other App - click on a "
+          "single App for Self Analysis.."},
+         false},
+        // A single application switches self analysis on.
+        {{1}, false, RunEnd::kCompleted, {}, true},
+        {{3}, false, RunEnd::kCompleted, {}, true},
+        // Several without App1 run their self analyses when it is on.
+        {{2, 3}, true, RunEnd::kCompleted, {}, true},
+        {{1, 2}, false, RunEnd::kCompleted, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.apps));
+        host.messages.clear();
+        ctx.selection.ReportRun = 0;  // each case starts as a first run
+        ctx.report.options.SelfAnalysis = c.selfAnalysis ? 1 : 0;
+        Select(c.apps);
+        const RunResult r = ReportMenuRun1Click(ctx);
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(ctx.report.options.SelfAnalysis, c.selfAfter ? 1 : 0);
+        EXPECT_EQ(ctx.stats.EntReportRunStatus1, 0);
+    }
+}
+
+TEST_F(ReportRunTest, SelfAnalysisOfSeveralApplicationsWithoutApp1) {
+    ctx.report.options.SelfAnalysis = 1;
+    Select({2, 3});
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    const std::string rows = File("output/E2E_Test_T1_busrulegen.csv");
+    EXPECT_NE(rows.find("B,\"\",\"Corp AD\",\"self-acntctrl\""), std::string::npos) << rows;
+    EXPECT_NE(rows.find("B,\"\",\"HR DB\",\"self-acntctrl\""), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("\"Vault\""), std::string::npos) << rows;
+    EXPECT_EQ(ctx.selection.AppMask, 12);
+}
+
+TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
+    // App2 has no export file name: only App1 loads and its self analysis runs.
+    ctx.project.ent.EntityFileName[2] = "";
+    Select({1, 2});
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(ctx.selection.AppMask, 2);
+    EXPECT_EQ(ctx.report.options.SelfAnalysis, 1);
+    EXPECT_FALSE(HasLine("-> Loading AD - App name:Corp AD"));
+    EXPECT_NE(File("output/E2E_Test_T1_busrulegen.csv").find("\"self-no_manager\""),
+              std::string::npos);
+
+    // Nothing loadable: the message, and the report is cleared.
+    host.answers = {true};  // "Report already run. Clear current report?"
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    ctx.project.ent.EntityFileName[1] = "";
+    host.messages.clear();
+    const RunResult none = ReportMenuRun1Click(ctx);
+    EXPECT_EQ(none.end, RunEnd::kNoReport);
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "Please click on the Primary App1 (ID Vault) and one or more "
+                                 "other system to select for a report"});
+    EXPECT_EQ(ctx.selection.ReportRun, 0);
+    EXPECT_EQ(ctx.shell.ReportRunState, 10);
+    EXPECT_TRUE(AllFilesClosed());
+
+    // App1 not loadable, App2 and App3 are: self analysis must be asked for.
+    ctx.project.ent.EntityFileName[2] = "ad.csv";
+    ctx.report.options.SelfAnalysis = 0;
+    Select({1, 2, 3});
+    host.messages.clear();
+    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNoReport);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{"Please click on the Primary App1 (ID Vault) and one or "
+                                       "more other system to select for a report - click Entity "
+                                       "Self Analysis if performing "});
+}
+
+TEST_F(ReportRunTest, ResultLabelsAfterEachDirection) {
+    Select({1, 2, 3});
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    const std::vector<std::pair<std::string, std::string>> parallel = {
+        {"Ent1TotLabel1", "Vault accnts: 8"},
+        {"Ent2TotLabel1", "Corp AD accnts: 9"},
+        {"Ent3TotLabel1", "HR DB accnts: 7"},
+        {"VaultEnt2MatchLabel1", "eDir to AD match:6"},
+        {"VaultEnt2OrphansLabel1", "eDir to AD orphans:2"},
+        {"Ent2VaultMatchLabel1", "AD to eDir match:7"},
+        {"Ent2VaultOrphansLabel1", "AD to eDir orphans:2"},
+        {"VaultEnt3MatchLabel1", "eDir to JDBC match:6"},
+        {"VaultEnt3OrphansLabel1", "eDir to JDBC orphans:2"},
+        {"Ent3VaultMatchLabel1", "JDBC to eDir match:6"},
+        {"Ent3VaultOrphansLabel1", "JDBC to eDir orphans:1"},
+    };
+    EXPECT_EQ(host.labels, parallel);
+    EXPECT_EQ(host.loadedMarkers, (std::vector<int>{1, 2, 3}));
+
+    // Cascade: one direction only.
+    host.answers = {true};
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    host.labels.clear();
+    ctx.report.ChooseReportMode(kModeCascade);
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    const std::vector<std::pair<std::string, std::string>> cascade = {
+        parallel[0],
+        parallel[1],
+        parallel[2],
+        {"VaultEnt2MatchLabel1", "eDir to AD match:6"},
+        {"VaultEnt2OrphansLabel1", "eDir to AD orphans:2"},
+        {"VaultEnt3MatchLabel1", "eDir to JDBC match:6"},
+        {"VaultEnt3OrphansLabel1", "eDir to JDBC orphans:2"},
+    };
+    EXPECT_EQ(host.labels, cascade);
+}
+
+TEST_F(ReportRunTest, ReportAlreadyRunIsClearedBeforeTheNextRun) {
+    Select({1, 2, 3});
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    const std::string firstStats = File(kStats);
+    EXPECT_EQ(ctx.shell.ReportRunState, 1);
+
+    // No: nothing happens.
+    host.answers = {false};
+    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(host.questions.back(), "Report already run. Clear current report?");
+    EXPECT_EQ(ctx.selection.ReportRun, 1);
+    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 6);
+
+    // Yes: the report is cleared and the run is not started.
+    ctx.report.inclusion.qavRepConfMatchEnt2IDVOrphans = 0;
+    host.answers = {true};
+    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    EXPECT_EQ(ctx.selection.ReportRun, 0);
+    EXPECT_EQ(ctx.shell.ReportRunState, 10);
+    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 0);
+    EXPECT_TRUE(host.progressLines.empty());
+    EXPECT_EQ(host.statuses.back(), "Status:");
+    EXPECT_EQ(ctx.report.inclusion.qavRepConfMatchEnt2IDVOrphans, 1);
+    EXPECT_EQ(ctx.project.state.ProjectUIState, kUiReady);
+
+    // The next run finds everything it needs (schemas included) and reports the same.
+    fs::remove(project.path(kStats));
+    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(File(kStats), firstStats);
+}
+
+TEST_F(ReportRunTest, UnsavedProjectIsOfferedForSaving) {
+    int saves = 0;
+    RunHooks hooks;
+    hooks.saveProject = [&] { ++saves; };
+    Select({1, 2});
+    ctx.project.state.ProjectModified = 1;
+    host.answers = {true};
+    ASSERT_EQ(ReportMenuRun1Click(ctx, hooks).end, RunEnd::kCompleted);
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Project needs saving.. Save Project?"});
+    EXPECT_EQ(saves, 1);
+
+    ctx.selection.ReportRun = 0;
+    ctx.project.state.ProjectModified = 1;
+    host.answers = {false};
+    ASSERT_EQ(ReportMenuRun1Click(ctx, hooks).end, RunEnd::kCompleted);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(ctx.project.state.ProjectModified, 0);
+}
+
+TEST(ReportRunStopTest, StopWhileLoading) {
+    // Stop before the Vault's first record (its load then has no records) and after two.
+    for (int pumpsBeforeStop : {1, 3}) {
+        SCOPED_TRACE(pumpsBeforeStop);
+        E2EProjectCopy project;
+        RecordingHost host;
+        Context ctx(host);
+        ctx.shell.StartFolder = project.dir();
+        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        ctx.selection.AppSelection = {0, 1, 1, 1, 0, 0};
+        int pumps = 0;
+        host.onPump = [&] {
+            const auto& lines = host.progressLines;
+            if (std::find(lines.begin(), lines.end(), "-> Loading eDir - App name:Vault") ==
+                    lines.end() ||
+                ++pumps != pumpsBeforeStop) {
+                return;
+            }
+            host.answers = {true};
+            EXPECT_TRUE(StopBitBtn1Click(ctx));
+            // A second run cannot start while the stopped one is still ending.
+            EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNotStarted);
+        };
+        const RunResult r = ReportMenuRun1Click(ctx);
+        EXPECT_EQ(r.end, RunEnd::kStopped);
+        EXPECT_EQ(r.code, 120);
+        EXPECT_EQ(host.questions, std::vector<std::string>{"Stop Current Report Run?"});
+        EXPECT_EQ(host.statuses.back(), "Status: Report stopped! 120");
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Report stopped: 120"});
+        const auto& lines = host.progressLines;
+        const auto stop = std::find(lines.begin(), lines.end(), "Stopping Report...");
+        ASSERT_NE(stop, lines.end());
+        EXPECT_EQ(*(stop - 1), "");
+        EXPECT_EQ(*(stop + 1), "");
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), "-> Loading AD - App name:Corp AD"),
+                  lines.end());
+        EXPECT_EQ(ctx.selection.Loaded[1], pumpsBeforeStop == 1 ? 0 : 1);
+        for (std::uint8_t state : ctx.output.ReportFileState) EXPECT_EQ(state, 0);
+        EXPECT_EQ(ctx.selection.ProgressDrawMode, 0);
+        EXPECT_EQ(ctx.project.rec.AccountStoreLoaded[1], kStoreEmpty);
+        EXPECT_FALSE(fs::exists(project.path("output/E2E_Test_T1_matchorphans.csv")));
+        ctx.syslog.close();
+        EXPECT_NE(ReadBytes(project.path("E2E_Test_T1_syslog.txt")).find("\tReport stopped\r\n"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ReportRunTest, StopDuringMatchingCompletesWithPartialCounts) {
+    Select({1, 2, 3});
+    bool pressed = false;
+    host.onPump = [&] {
+        if (pressed || host.statuses.empty() || host.statuses.back() != "Status: Processing...") {
+            return;
+        }
+        pressed = true;
+        host.answers = {true};
+        StopBitBtn1Click(ctx);
+    };
+    const RunResult r = ReportMenuRun1Click(ctx);
+    EXPECT_EQ(r.end, RunEnd::kCompleted);
+    EXPECT_TRUE(r.stopRequested);
+    EXPECT_EQ(host.statuses.back(), "Status: Complete!");
+    // The first pass stopped after its first App1 account; no pass after it examined any.
+    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 1);
+    EXPECT_EQ(ctx.stats.EntXtoIDVmatches[2], 0);
+    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[3], 0);
+    EXPECT_TRUE(fs::exists(project.path(kStats)));
+    EXPECT_TRUE(AllFilesClosed());
+}
+
+TEST_F(ReportRunTest, StopIsOnlyOfferedWhileARunIsInProgress) {
+    host.answers = {true};
+    EXPECT_FALSE(StopBitBtn1Click(ctx));
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_FALSE(ctx.StopRequested);
+
+    // Answered No: the run goes on.
+    Select({1, 2});
+    host.onPump = [&] {
+        if (!host.questions.empty()) return;
+        host.answers = {false};
+        EXPECT_FALSE(StopBitBtn1Click(ctx));
+    };
+    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Stop Current Report Run?"});
+}
+
+TEST_F(ReportRunTest, WriteFailureEndsTheRunWithItsCause) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    // The general log takes no bytes: every write to it fails as on a full disk.
+    const std::string log = project.path("output/E2E_Test_T1_reportlogen.csv");
+    fs::create_directories(project.path("output"));
+    fs::create_symlink("/dev/full", log);
+    Select({1, 2});
+    const RunResult r = ReportMenuRun1Click(ctx);
+    EXPECT_EQ(r.end, RunEnd::kAborted);
+    EXPECT_EQ(r.code, 104);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write report file " + log +
+                                                    ": No space left on device"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Report issue - code: 104"});
+    EXPECT_EQ(host.statuses.back(), "Status: Report abort - issue setting up App! 104");
+    EXPECT_FALSE(fs::exists(project.path(kStats)));
+    EXPECT_TRUE(AllFilesClosed());
+}
+
+TEST(ReportIssueTest, StatusAndMessagesOfEveryCode) {
+    struct Case {
+        int code;
+        std::string status;
+        std::vector<std::string> messages;
+    };
+    const std::string abort = "Status: Report abort - issue setting up App! ";
+    const std::vector<Case> cases = {
+        {22, abort + "22", {"Report issue - code: 22"}},
+        {77, abort + "77", {}},                           // the loader has shown its own message
+        {2, abort + "2", {"Report issue - code: 2"}},     // export not opened, rule set-up
+        {14, abort + "14", {"Report issue - code: 14"}},  // cascade set-up of App1..App3
+        {103, abort + "103", {"Report issue - code: 103"}},
+        {104, abort + "104", {"Report issue - code: 104"}},
+        {120, "Status: Report stopped! 120", {"Report stopped: 120"}},
+        {121, "Status: Report stopped! 121", {"Report stopped: 121"}},
+        {123,
+         abort + "123",
+         {"Report issue - cannot open rectification file: 123", "Report issue - code: 123"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        RecordingHost host;
+        Context ctx(host);
+        ctx.stats.EntReportRunStatus1 = 1;
+        ctx.selection.ProgressDrawMode = 2;
+        ReportIssue(ctx, c.code);
+        EXPECT_EQ(host.statuses, std::vector<std::string>{c.status});
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(ctx.stats.EntReportRunStatus1, 0);
+        EXPECT_EQ(ctx.selection.ProgressDrawMode, 0);
+    }
+}
+
+TEST_F(ReportRunTest, MissingStatisticsFileIsReported) {
+    // The run completes (the report files are written); the user learns what is missing.
+    fs::create_directories(project.path(kStats));
+    Select({1, 2});
+    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{"Cannot create statistics file " + project.path(kStats)});
+    EXPECT_EQ(host.statuses.back(), "Status: Complete!");
+}
+
+}  // namespace
+}  // namespace qav

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the export readers (ldif_fuzz, xml_fuzz, csv_fuzz) with
+# clang, the address and undefined-behaviour sanitizers on, and runs each for a bounded
+# time from its seed corpus in tests/fuzz/corpus/<reader>/ (new inputs go to the build
+# folder, never to the repository). A crash, a leak, a timeout or a sanitizer report fails
+# the script; the input that caused it is kept in <build>/fuzz/artifacts/<reader>/.
+#
+# Usage: run_fuzzers.sh [seconds per target (default 60)] [build folder (default build-fuzz)]
+# Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev), cmake and ninja.
+set -euo pipefail
+
+seconds=${1:-60}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${2:-$root/build-fuzz}
+compiler=${QAV_FUZZ_CXX:-clang++}
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+command -v "$compiler" >/dev/null 2>&1 || fail "$compiler not found (install the Debian package clang)"
+probe=$(mktemp -d "${TMPDIR:-/tmp}/qav-fuzz-probe.XXXXXX")
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    >"$probe/probe.cpp"
+"$compiler" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+    >"$probe/log" 2>&1 ||
+    { cat "$probe/log" >&2; fail "$compiler cannot link -fsanitize=fuzzer (install libclang-rt-14-dev)"; }
+
+# The top-level project builds the targets once it has the QAV_FUZZ option; until then
+# tests/fuzz builds them on its own.
+if grep -q 'QAV_FUZZ' "$root/CMakeLists.txt"; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DQAV_FUZZ=ON \
+        -DQAV_BUILD_GUI=OFF -DQAV_BUILD_TESTS=OFF -DQAV_BUILD_BENCH=OFF >/dev/null
+else
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
+fi
+cmake --build "$build" -j"${QAV_FUZZ_JOBS:-1}" --target ldif_fuzz xml_fuzz csv_fuzz
+
+status=0
+for reader in ldif xml csv; do
+    corpus=$build/fuzz/corpus/$reader
+    artifacts=$build/fuzz/artifacts/$reader
+    log=$build/fuzz/$reader.log
+    mkdir -p "$corpus" "$artifacts"
+    if "$build/fuzz/${reader}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        "$corpus" "$here/corpus/$reader" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+        echo "$reader: ${runs:-?} runs in ${seconds}s, $cov, no finding"
+    else
+        status=1
+        tail -n 40 "$log" >&2
+        echo "$reader: FINDING, input kept in $artifacts (log: $log)" >&2
+    fi
+done
+exit $status
