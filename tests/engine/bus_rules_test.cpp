@@ -80,17 +80,6 @@ protected:
     }
     void CloseFiles() { ASSERT_EQ(CloseReportFiles(ctx), 0); }
 
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-             at = text.find("\r\n", start)) {
-            out.push_back(text.substr(start, at - start));
-            start = at + 2;
-        }
-        return out;
-    }
-
     EntSystemMemR a = Rec({"cn=ann,o=v", "ann", "Ann", "Lee", "Manager", "active"});
     EntSystemMemR b2 = Rec({"alee", "Ann", "Lee", "Mgr", "TRUE"});
     EntSystemMemR b3 = Rec({"CN=Ann Lee,DC=corp", "alee", "Ann", "Leigh", "Mgr", "512"});
@@ -306,7 +295,7 @@ TEST_F(BusRulesTest, ImpactedAccountCountedOnceUnderItsFirstKind) {
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 5);
 
     CloseFiles();
-    const std::vector<std::string> lines = Lines(BusRules());
+    const std::vector<std::string> lines = test::CrLfLines(BusRules());
     ASSERT_EQ(lines.size(), 6U);
     EXPECT_NE(lines[0].find(R"("Vault sn:Lee will be overwritten by HR DB lastName:Lea")"),
               std::string::npos);
@@ -514,7 +503,7 @@ TEST_F(BusRulesTest, AccountControlCases) {
         if (*c.message != '\0') expected.push_back(c.message);
     }
     CloseFiles();
-    const std::vector<std::string> lines = Lines(BusRules());
+    const std::vector<std::string> lines = test::CrLfLines(BusRules());
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
@@ -577,7 +566,7 @@ TEST_F(BusRulesTest, AccountControlRowBeforeDataFlowRows) {
     rb.setSlot(5, "FALSE");
     qavBusRuleProcess(ctx, 2, a, rb);
     CloseFiles();
-    const std::vector<std::string> lines = Lines(BusRules());
+    const std::vector<std::string> lines = test::CrLfLines(BusRules());
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_NE(lines[0].find(R"("Acntctrl")"), std::string::npos);
     EXPECT_NE(lines[1].find(R"("busruleattr")"), std::string::npos);

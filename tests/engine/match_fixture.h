@@ -24,7 +24,7 @@ class MatchFixture : public ::testing::Test {
 protected:
     RecordingHost host;
     Context ctx{host};
-    TempDir tempDir;
+    TempFolder tempDir;
 
     MatchFixture() {
         SetSchema(ctx, 1,
@@ -50,12 +50,12 @@ protected:
         ctx.syslog.open(LogPath());
     }
 
-    std::string LogPath() const { return (tempDir.path() / "syslog.txt").string(); }
+    std::string LogPath() const { return tempDir / "syslog.txt"; }
 
     // The texts of the system-log lines written after "QAV log started" (time stamps cut).
     std::vector<std::string> LogTexts() {
         std::vector<std::string> out;
-        std::istringstream in(ReadFile(LogPath()));
+        std::istringstream in(ReadBytes(LogPath()));
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -323,7 +323,7 @@ TEST_F(MatchRulesTest, CompilesRulesAndCodes) {
         local.project = ctx.project;
         local.stores[1].positions = ctx.stores[1].positions;
         local.stores[2].positions = ctx.stores[2].positions;
-        const std::string logPath = (tempDir.path() / "case_syslog.txt").string();
+        const std::string logPath = tempDir / "case_syslog.txt";
         ASSERT_EQ(local.syslog.open(logPath), SystemLog::kOpen);
         MatchRuleSet& set = local.project.matchRules.sets[2];
         set.cell[3] = c.rule1;
@@ -348,7 +348,7 @@ TEST_F(MatchRulesTest, CompilesRulesAndCodes) {
             EXPECT_EQ(local.run.MatchRuleCode[2], c.code);
         }
         std::vector<std::string> log;
-        std::istringstream in(test::ReadFile(logPath));
+        std::istringstream in(test::ReadBytes(logPath));
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const std::string text = line.substr(line.find('\t') + 1);

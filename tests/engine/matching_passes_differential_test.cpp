@@ -158,8 +158,8 @@ long long Sum(const AppCounts& c) {
 
 // The line where two texts first differ, to make a failure readable.
 std::string FirstDifference(const std::string& a, const std::string& b) {
-    const auto la = PassProject::Lines(a);
-    const auto lb = PassProject::Lines(b);
+    const auto la = test::CrLfLines(a);
+    const auto lb = test::CrLfLines(b);
     for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
         const std::string x = i < la.size() ? la[i] : "<none>";
         const std::string y = i < lb.size() ? lb[i] : "<none>";
@@ -260,7 +260,7 @@ std::vector<RunCase> DifferentialCases() {
 }
 
 TEST(MatchingPassesDifferentialTest, IndexedPassesWriteWhatTheNestedScanWrites) {
-    test::TempDir dir;
+    test::TempFolder dir;
     const std::vector<RunCase> cases = DifferentialCases();
     // What the cases covered, to be sure the comparison is not between empty outputs.
     long long matchesA = 0, matchesB = 0, dupsA = 0, dupsB = 0, invalidA = 0, invalidB = 0;
@@ -274,7 +274,7 @@ TEST(MatchingPassesDifferentialTest, IndexedPassesWriteWhatTheNestedScanWrites) 
                      std::to_string(c.mask) + " setup " + std::to_string(c.setup) +
                      (c.multi ? " multi" : "") + (c.strictMatch ? " strict" : "") +
                      (c.stopAfter ? " stop" : ""));
-        const std::filesystem::path folder = dir.path() / ("case" + std::to_string(i));
+        const std::filesystem::path folder = dir.fspath() / ("case" + std::to_string(i));
         const std::uint64_t seed = 1000 + i;
         const RunResult ix = RunOnce(folder / "indexed", c, seed, MatchScan::kIndexed);
         const RunResult ref = RunOnce(folder / "nested", c, seed, MatchScan::kNested);
@@ -315,7 +315,7 @@ TEST(MatchingPassesDifferentialTest, IndexedPassesWriteWhatTheNestedScanWrites) 
         if (c.mode == kModeCascade) {
             for (const auto& [name, text] : ix.files) {
                 if (name.ends_with("_busrulegenwide.csv"))
-                    wideRows += static_cast<long long>(PassProject::Lines(text).size()) - 2;
+                    wideRows += static_cast<long long>(test::CrLfLines(text).size()) - 2;
             }
         }
         if (c.stopAfter > 0 && ix.pumps == c.stopAfter) ++stopped;

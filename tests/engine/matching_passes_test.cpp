@@ -36,7 +36,7 @@ std::vector<std::string> Fields(const std::string& row) {
 // "direction outcome App1-account app-account" (fields 1, 2, 6 and 12).
 std::vector<std::string> Outcomes(const std::string& text) {
     std::vector<std::string> out;
-    const auto lines = PassProject::Lines(text);
+    const auto lines = test::CrLfLines(text);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = Fields(lines[i]);
         out.push_back(f[0] + " " + f[1] + " " + f[5] + " " + f[11]);
@@ -46,7 +46,7 @@ std::vector<std::string> Outcomes(const std::string& text) {
 
 class MatchingPassesTest : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    test::TempFolder dir;
     PassProject p{dir.path()};
 };
 
@@ -124,8 +124,8 @@ TEST_F(MatchingPassesTest, ParallelPassesCountAndLogEveryOutcome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.multi ? "multiple matches" : "first match") +
                      (c.strict ? ", strict case" : ", any case"));
-        test::TempDir caseDir;
-        PassProject r(caseDir.path() / "p");
+        test::TempFolder caseDir;
+        PassProject r(caseDir / "p");
         r.ctx.report.options.CheckMultipleMatches = c.multi ? 1 : 0;
         r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
         AddStandardAccounts(r);
@@ -145,7 +145,7 @@ TEST_F(MatchingPassesTest, ParallelPassesCountAndLogEveryOutcome) {
         EXPECT_EQ(s.IDVimpactEntXaccnt[2], 1);
         EXPECT_EQ(Outcomes(r.File(files, "_reportlogen.csv")), c.genLog);
         EXPECT_EQ(Outcomes(r.File(files, "_matchorphans.csv")), c.orphans);
-        EXPECT_EQ(PassProject::Lines(r.File(files, "_busrulegen.csv")).size(),
+        EXPECT_EQ(test::CrLfLines(r.File(files, "_busrulegen.csv")).size(),
                   static_cast<std::size_t>(1 + c.findings));
         // Parallel mode writes no wide row; both passes moved the bar once per record.
         EXPECT_EQ(r.File(files, "_busrulegenwide.csv"), "");
@@ -164,8 +164,8 @@ TEST_F(MatchingPassesTest, OuterRecordWithNullRuleOneValue) {
     const Case cases[] = {{false, 1, 1, 0}, {true, 1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule2 ? "rules 1 or 2" : "rule 1 only");
-        test::TempDir caseDir;
-        PassProject r(caseDir.path() / "p");
+        test::TempFolder caseDir;
+        PassProject r(caseDir / "p");
         r.SetRules(2, test::AllRuleSetups()[c.rule2 ? 2 : 0]);  // code 14 or 0
         r.AddAccount(1, {{"cn", "ann"}, {"empNo", "-"}, {"mail", "ann@x.org"}});
         r.AddAccount(2, {{"sAMAccountName", "b1"}, {"employeeID", "-"}, {"mail", "ANN@X.ORG"}});
@@ -201,8 +201,8 @@ TEST_F(MatchingPassesTest, CascadeNormalisesItsOuterCopyAsParallelModeDoes) {
         SCOPED_TRACE(std::string(c.app1) + " / " + c.app3 + (c.strict ? " strict" : ""));
         for (std::uint8_t mode : {kModeParallel, kModeCascade}) {
             SCOPED_TRACE(mode == kModeCascade ? "cascade" : "parallel");
-            test::TempDir caseDir;
-            PassProject r(caseDir.path() / "p");
+            test::TempFolder caseDir;
+            PassProject r(caseDir / "p");
             r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
             r.SetRule1(3, "cn#login");
             r.AddAccount(1, {{"cn", c.app1}, {"empNo", "1"}});
@@ -253,7 +253,7 @@ TEST_F(MatchingPassesTest, CascadeMatchesEachApp1AccountAgainstEveryApplicationI
                                         "Match:Vault to Corp AD cn=bob  -> Bob ",
                                         "Match:Vault to HR DB cn=bob  -> Bob "}));
     // One wide row, for ann: App1's given name would overwrite HR DB's.
-    const auto wide = PassProject::Lines(p.File(files, "_busrulegenwide.csv"));
+    const auto wide = test::CrLfLines(p.File(files, "_busrulegenwide.csv"));
     ASSERT_EQ(wide.size(), 3U);
     EXPECT_NE(wide[2].find("\"P1-Vault\",\"Ann\",\"Anna\""), std::string::npos) << wide[2];
     EXPECT_EQ(p.host.progress, 3);
@@ -270,7 +270,7 @@ TEST_F(MatchingPassesTest, WideRowIsWrittenWhenAnEarlierApplicationHoldsTheOnlyF
     p.Open(2 + 4 + 8, kModeCascade);
     ASSERT_EQ(p.Run(2 + 4 + 8, kModeCascade, MatchScan::kIndexed), 0);
     const OutputFiles files = p.Close();
-    const auto wide = PassProject::Lines(p.File(files, "_busrulegenwide.csv"));
+    const auto wide = test::CrLfLines(p.File(files, "_busrulegenwide.csv"));
     ASSERT_EQ(wide.size(), 3U);
     EXPECT_NE(wide[2].find("\"Ann\",\"Anne\""), std::string::npos) << wide[2];
     EXPECT_EQ(wide[2].find("bob"), std::string::npos) << wide[2];
@@ -290,8 +290,8 @@ TEST_F(MatchingPassesTest, RuleSetUpFailureExaminesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mask " + std::to_string(c.mask));
-        test::TempDir caseDir;
-        PassProject r(caseDir.path() / "p");
+        test::TempFolder caseDir;
+        PassProject r(caseDir / "p");
         r.SetRule1(c.failingApp, "nope#login");
         r.AddAccount(1, {{"cn", "ann"}, {"empNo", "1"}});
         r.Open(c.mask, c.mode);
@@ -300,7 +300,7 @@ TEST_F(MatchingPassesTest, RuleSetUpFailureExaminesNothing) {
         EXPECT_NE(r.SystemLogText().find("\tqavRepCheckEnt1EntX - cannot init App for matching - " +
                                          std::to_string(c.expected) + "\r\n"),
                   std::string::npos);
-        EXPECT_EQ(PassProject::Lines(r.File(files, "_matchorphans.csv")).size(), 1U);
+        EXPECT_EQ(test::CrLfLines(r.File(files, "_matchorphans.csv")).size(), 1U);
         EXPECT_EQ(r.host.pumps, 0);
     }
 }
@@ -327,8 +327,8 @@ TEST_F(MatchingPassesTest, StopEndsThePassAfterTheCurrentOuterRecord) {
         for (MatchScan scan : {MatchScan::kIndexed, MatchScan::kNested}) {
             SCOPED_TRACE(std::string(c.mode == kModeCascade ? "cascade" : "parallel") +
                          (scan == MatchScan::kNested ? " nested" : " indexed"));
-            test::TempDir caseDir;
-            PassProject r(caseDir.path() / "p");
+            test::TempFolder caseDir;
+            PassProject r(caseDir / "p");
             for (int i = 1; i <= 5; ++i) {
                 r.AddAccount(1, {{"cn", "u" + std::to_string(i)}, {"empNo", std::to_string(i)}});
             }
@@ -365,8 +365,8 @@ TEST_F(MatchingPassesTest, ProgressLinesAndPaging) {
     const Case cases[] = {{true, 2 * 120 + 2 + 1, 2 * 120 + 2}, {false, 0, (2 * 120 + 2) / 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.verbose ? "verbose" : "plain");
-        test::TempDir caseDir;
-        PassProject r(caseDir.path() / "p");
+        test::TempFolder caseDir;
+        PassProject r(caseDir / "p");
         r.ctx.report.verboseDisplay = c.verbose ? 1 : 0;
         r.ctx.report.options.CheckMultipleMatches = 1;
         for (int i = 1; i <= 120; ++i) {

@@ -79,7 +79,7 @@ public:
 
     explicit PassProject(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder / "output");
-        ctx.clock = FixedTime;
+        ctx.clock = FixedClock;
         ctx.project.rec.ProjPath = folder.string() + "/";
         ctx.project.SetProjName("Match Test");
         ctx.project.rec.ProjNo = "T1";
@@ -228,7 +228,7 @@ public:
         EXPECT_EQ(CloseReportFiles(ctx), 0);
         OutputFiles files;
         for (const auto& e : std::filesystem::directory_iterator(m_output)) {
-            files[e.path().filename().string()] = ReadFile(e.path());
+            files[e.path().filename().string()] = ReadBytes(e.path());
         }
         return files;
     }
@@ -241,20 +241,7 @@ public:
         return {};
     }
 
-    // The lines of a text (CR LF ends removed).
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            out.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return out;
-    }
-
-    std::string SystemLogText() const { return ReadFile(ctx.syslog.path()); }
+    std::string SystemLogText() const { return ReadBytes(ctx.syslog.path()); }
 
 private:
     void AddApp(int n, const char* type, const char* name, std::initializer_list<SchemaRow> rows) {

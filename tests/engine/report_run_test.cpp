@@ -12,6 +12,7 @@
 #include "shell/context.h"
 #include "shell/startup.h"
 #include "support/e2e_project.h"
+#include "support/fixed_clock.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 

@@ -91,8 +91,8 @@ protected:
                 {"status", ""}});
         ctx.project.ent.EntityAccntCtrlAttr[2] = "Status";
         ctx.project.ent.EntityAccntCtrlAttrVal[2] = "Active";
-        test::WriteFile(dir.path() / "input" / "hr_aux.txt",
-                        "admins#Domain administrators\r\nusers#Everybody\r\nroot#\r\n");
+        test::WriteBytes(dir / "input/hr_aux.txt",
+                         "admins#Domain administrators\r\nusers#Everybody\r\nroot#\r\n");
         ctx.project.ent.EntityFileNameAux1[2] = "hr_aux.txt";
         ASSERT_EQ(qavLoadAuxXSystemtoMem(ctx, 2), kSideFileLoaded);
         ctx.selection.AppMask = 4;
@@ -104,17 +104,7 @@ protected:
         EXPECT_EQ(FlushLogFiles(ctx), 0);
         return Output(ctx.report.inclusion.qaVbusrulegenFileName.view());
     }
-    std::vector<std::string> Lines() {
-        const std::string text = BusRules();
-        std::vector<std::string> out;
-        std::size_t start = 0;
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-             at = text.find("\r\n", start)) {
-            out.push_back(text.substr(start, at - start));
-            start = at + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> Lines() { return test::CrLfLines(BusRules()); }
     // The row of the standard account: no dn, login, empno, first, last.
     static std::string Row(const char* kind, const std::string& message) {
         return std::string(R"(B,"","HR DB",")") + kind +

@@ -29,14 +29,10 @@ printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned lon
     >"$probe/log" 2>&1 ||
     { cat "$probe/log" >&2; fail "$compiler cannot link -fsanitize=fuzzer (install libclang-rt-14-dev)"; }
 
-# The top-level project builds the targets once it has the QAV_FUZZ option; until then
-# tests/fuzz builds them on its own.
-if grep -q 'QAV_FUZZ' "$root/CMakeLists.txt"; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DQAV_FUZZ=ON \
-        -DQAV_BUILD_GUI=OFF -DQAV_BUILD_TESTS=OFF -DQAV_BUILD_BENCH=OFF >/dev/null
-else
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" >/dev/null
-fi
+# The top-level project with QAV_FUZZ instruments the core and adds tests/fuzz; nothing else
+# is built.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DQAV_FUZZ=ON \
+    -DQAV_BUILD_GUI=OFF -DQAV_BUILD_TESTS=OFF -DQAV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"${QAV_FUZZ_JOBS:-1}" --target ldif_fuzz xml_fuzz csv_fuzz
 
 status=0

@@ -258,11 +258,11 @@ TEST_F(AccountStoreTest, ClearSlotsStopsAtSchemaRowCountOrThirty) {
 
 class AccountDumpTest : public AccountStoreTest {
 protected:
-    test::TempDir dir;
+    test::TempFolder dir;
 
     void SetUp() override {
         ctx.project.rec.ProjPath = dir.str();
-        std::filesystem::create_directories(dir.path() / "output");
+        std::filesystem::create_directories(dir / "output");
         EnableApp(5);
     }
 };
@@ -283,7 +283,7 @@ TEST_F(AccountDumpTest, EveryLineHasTwentyPairs) {
     ASSERT_EQ(WriteAccountDump(ctx, 5), 0);
     std::string empties;
     for (int p = 4; p <= 20; ++p) empties += ",,\"\"";
-    EXPECT_EQ(test::ReadFile(dir.path() / "output" / "zentsysdmp5.txt"),
+    EXPECT_EQ(test::ReadBytes(dir / "output/zentsysdmp5.txt"),
               "1,uid,\"u1\",cn,\"\",mail,\"u1@example.org\"" + empties + "\r\n" +
                   "2,uid,\"\",cn,\"\",mail,\"\"" + empties + "\r\n");
 }
@@ -310,11 +310,11 @@ TEST_F(AccountDumpTest, PositionsBeyondTwentyAreNotDumped) {
     for (int p = 1; p <= 20; ++p) {
         expected += ",a" + std::to_string(p) + ",\"v" + std::to_string(p) + "\"";
     }
-    EXPECT_EQ(test::ReadFile(dir.path() / "output" / "zentsysdmp5.txt"), expected + "\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "output/zentsysdmp5.txt"), expected + "\r\n");
 }
 
 TEST_F(AccountDumpTest, DumpThatCannotBeCreatedGivesThree) {
-    std::filesystem::create_directories(dir.path() / "output" / "zentsysdmp5.txt");
+    std::filesystem::create_directories(dir / "output/zentsysdmp5.txt");
     InitAccountStore(ctx, 5);
     EXPECT_EQ(WriteAccountDump(ctx, 5), 3);
 }

@@ -105,9 +105,9 @@ TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
     const std::string longLine(100, 'L');
     const std::string content = "a\r\nbb\n\nccc\r\n" + longLine + "\nx\r\r\nlast\r";
     const std::vector<std::string> expected = {"a", "bb", "", "ccc", longLine, "x\r", "last"};
-    test::TempDir dir;
-    const std::string path = (dir.path() / "in.txt").string();
-    test::WriteFile(path, content);
+    test::TempFolder dir;
+    const std::string path = dir / "in.txt";
+    test::WriteBytes(path, content);
     // Tiny blocks make lines cross block ends and force the buffer to grow.
     for (std::size_t block :
          {std::size_t{16}, std::size_t{17}, std::size_t{64}, std::size_t{1} << 20}) {
@@ -122,8 +122,8 @@ TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
         EXPECT_FALSE(in.readFailed());
     }
     BlockLineReader in;
-    EXPECT_FALSE(in.open((dir.path() / "missing.txt").string()));
-    EXPECT_FALSE(in.open(dir.path().string()));  // a folder is not an export
+    EXPECT_FALSE(in.open(dir / "missing.txt"));
+    EXPECT_FALSE(in.open(dir.path()));  // a folder is not an export
 }
 
 TEST(LineEndConversionTest, EveryLineEndsInOneCrLf) {
@@ -144,20 +144,19 @@ TEST(LineEndConversionTest, EveryLineEndsInOneCrLf) {
          std::string((1 << 20) - 1, 'x') + "\r\ny\r\n"},
         {std::string(1 << 20, 'x') + "\ny", std::string(1 << 20, 'x') + "\r\ny\r\n"},
     };
-    test::TempDir dir;
-    const std::string from = (dir.path() / "in.txt").string();
+    test::TempFolder dir;
+    const std::string from = dir / "in.txt";
     const std::string to = from + ".CRLF.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.size() < 20 ? c.in : std::to_string(c.in.size()) + " bytes");
-        test::WriteFile(from, c.in);
+        test::WriteBytes(from, c.in);
         ASSERT_EQ(ConvertLfToCrLf(from, to), kConversionDone);
-        EXPECT_TRUE(test::ReadFile(to) == c.out);
+        EXPECT_TRUE(test::ReadBytes(to) == c.out);
     }
-    EXPECT_EQ(ConvertLfToCrLf((dir.path() / "missing").string(), to), kConversionSourceNotRead);
-    std::filesystem::create_directories(dir.path() / "blocked.CRLF.txt");
-    test::WriteFile(dir.path() / "blocked", "a\n");
-    EXPECT_EQ(ConvertLfToCrLf((dir.path() / "blocked").string(),
-                              (dir.path() / "blocked.CRLF.txt").string()),
+    EXPECT_EQ(ConvertLfToCrLf(dir / "missing", to), kConversionSourceNotRead);
+    std::filesystem::create_directories(dir / "blocked.CRLF.txt");
+    test::WriteBytes(dir / "blocked", "a\n");
+    EXPECT_EQ(ConvertLfToCrLf(dir / "blocked", dir / "blocked.CRLF.txt"),
               kConversionCopyNotWritten);
 }
 

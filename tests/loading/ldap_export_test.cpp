@@ -28,7 +28,7 @@ const char* const kExports[] = {"people_ldapsearch.ldif", "people_slapcat.ldif"}
 
 // The schema the exports are read with: positions 1 dn, 2 uid, 3 cn, 4 givenName, 5 sn,
 // 6 mail, 7 telephoneNumber, 8 employeeNumber, 9 description.
-const std::initializer_list<test::DirRow> kSchema = {
+const std::initializer_list<test::SchemaRow> kSchema = {
     {"dn", "DN", "SV"},
     {"uid", "ACCNT", "SV"},
     {"cn", "", "MV"},
@@ -69,7 +69,7 @@ int LoadExport(Context& ctx, const std::string& folder, const std::string& file,
     ent.EntityLDAPinactiveContext[2] = "ou=inactive,ou=people,dc=example,dc=com";
     ent.EntityLDAPobjClass[2] = "inetOrgPerson";
     ctx.report.options.IncludeInactive = includeInactive ? 1 : 0;
-    test::SetDirSchema(ctx, 2, kSchema);
+    test::SetSchema(ctx, 2, kSchema);
     return qavLoadEntXSystemtoMem(ctx, 2);
 }
 
@@ -121,8 +121,7 @@ TEST_F(LdapExportTest, BothExportsLoadWithTheirCounts) {
             EXPECT_EQ(byUid.count("c001"), 0U);
             EXPECT_EQ(byUid.count("i001"), c.includeInactive ? 1U : 0U);
 
-            const Texts log =
-                test::CrLfLines(test::ReadFile(dir.path() / "output/zentloadfilelog2.txt"));
+            const Texts log = test::CrLfLines(test::ReadBytes(dir / "output/zentloadfilelog2.txt"));
             std::size_t ok = 0;
             std::size_t notPerson = 0;
             for (const std::string& line : log) {
@@ -152,8 +151,8 @@ TEST_F(LdapExportTest, Base64DnPeopleAreAccountsOfTheirOwn) {
         }
 
         // The same export without them: every other account is exactly as loaded with them.
-        test::WriteFile(dir.path() / "input/without.ldif",
-                        WithoutBase64DnEntries(test::ReadFile(kFixtures + file)));
+        test::WriteBytes(dir / "input/without.ldif",
+                         WithoutBase64DnEntries(test::ReadBytes(kFixtures + file)));
         test::RecordingHost h2;
         Context without(h2);
         without.project.rec.ProjPath = dir.str();
@@ -189,8 +188,8 @@ TEST_F(LdapExportTest, FoldedLinesAreJoinedAndBase64ValuesKeptAsWritten) {
 // directory must hold after each change.
 TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
     const char* env = std::getenv("QAV_LDAP_APPLY_OUT");
-    test::TempDir temp;
-    const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : temp.path();
+    test::TempFolder temp;
+    const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : temp.fspath();
     std::filesystem::create_directories(root / "output");
 
     test::RecordingHost host;
@@ -231,12 +230,12 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
     }
     ASSERT_EQ(CloseReportFiles(ctx), 0);
 
-    test::WriteFile(root / "expect.tsv", expect);
-    test::WriteFile(root / "files.txt", ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
-                                            ReportFileName(ctx, ReportFileKind::RectRollback, 2) +
-                                            "\n");
+    test::WriteBytes(root / "expect.tsv", expect);
+    test::WriteBytes(root / "files.txt", ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
+                                             ReportFileName(ctx, ReportFileKind::RectRollback, 2) +
+                                             "\n");
     const std::string change =
-        test::ReadFile(root / "output" / ReportFileName(ctx, ReportFileKind::Rect, 2));
+        test::ReadBytes(root / "output" / ReportFileName(ctx, ReportFileKind::Rect, 2));
     // Each record names its entry by the decoded DN.
     EXPECT_NE(change.find("\r\ndn: cn=Zoë Ng,ou=people,dc=example,dc=com\r\n"), std::string::npos);
     EXPECT_NE(change.find("\r\ndn: cn=佐藤 花子,ou=people,dc=example,dc=com\r\n"),

@@ -15,15 +15,28 @@ namespace {
 using Texts = std::vector<std::string>;
 using test::CrLfLines;
 
-// An export-copy line: the values by schema row, 50 fields.
-std::string Row50(std::vector<std::string> fields) {
-    fields.resize(kLdifExportFields);
-    std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "|" : "") + fields[i];
-    return out;
-}
+using test::ExportCopyLine;
 
-class LdifReaderTest : public test::DirectoryLoadTest {};
+class LdifReaderTest : public test::DirectoryLoadTest {
+protected:
+    // App2 "Dir" of `cx`, a context of its own on the fixture's project folder, reads `file`
+    // as LDIF with the person schema and matching rule 1 on mail.
+    void CaseApp(Context& cx, const char* systemType, const char* file, const char* objClass,
+                 const char* userContext) const {
+        cx.project.rec.ProjPath = dir.str();
+        cx.project.rec.AppEnabled[2] = 1;
+        cx.selection.LoadSelection[2] = 1;
+        auto& ent = cx.project.ent;
+        ent.systemtype[2] = systemType;
+        ent.systemname[2] = "Dir";
+        ent.EntityInputType[2] = "LDIF";
+        ent.EntityFileName[2] = file;
+        ent.EntityLDAPobjClass[2] = objClass;
+        ent.EntityLDAPUserContext[2] = userContext;
+        cx.project.matchRules.sets[2].cell[3] = "mail#mail";
+        test::SetSchema(cx, 2, test::kPersonSchema);
+    }
+};
 
 TEST_F(LdifReaderTest, EntriesFillStoreLoadLogAndExportCopy) {
     App(2, "LDAP", "LDIF");
@@ -72,10 +85,10 @@ TEST_F(LdifReaderTest, EntriesFillStoreLoadLogAndExportCopy) {
                      "3|Record OK =>|bob -1 uid=bob,ou=people,dc=x"}));
     EXPECT_EQ(OutputLines("zentloadfilexport2.txt"),
               (Texts{"dn|uid|givenName|sn|mail|telephoneNumber|memberOf|description",
-                     Row50({"uid=ann,ou=people,dc=x", "ann", "Ann", "Lee", "ann@x.org", "1;2;3", "",
-                            "first line continued"}),
-                     Row50({"cn=Admins,ou=people,dc=x"}),
-                     Row50({"uid=bob,ou=people,dc=x", "bob", "", "U3TDtm5l", "-1"})}));
+                     ExportCopyLine({"uid=ann,ou=people,dc=x", "ann", "Ann", "Lee", "ann@x.org",
+                                     "1;2;3", "", "first line continued"}),
+                     ExportCopyLine({"cn=Admins,ou=people,dc=x"}),
+                     ExportCopyLine({"uid=bob,ou=people,dc=x", "bob", "", "U3TDtm5l", "-1"})}));
     EXPECT_EQ(host.workingWith, (Texts{"Working with:0 Record: dn: uid=ann,ou=people,dc=x",
                                        "Working with:1 Record: dn: cn=Admins,ou=people,dc=x",
                                        "Working with:1 Record: dn: uid=bob,ou=people,dc=x", ""}));
@@ -214,31 +227,13 @@ TEST_F(LdifReaderTest, EntryShapes) {
         SCOPED_TRACE(c.name);
         test::RecordingHost h;
         Context cx(h);
-        cx.project.rec.ProjPath = dir.str();
-        cx.project.rec.AppEnabled[2] = 1;
-        cx.selection.LoadSelection[2] = 1;
-        auto& ent = cx.project.ent;
-        ent.systemtype[2] = c.systemType;
-        ent.systemname[2] = "Dir";
-        ent.EntityInputType[2] = "LDIF";
-        ent.EntityFileName[2] = "case.ldif";
-        ent.EntityLDAPobjClass[2] = c.objClass;
-        ent.EntityLDAPUserContext[2] = c.userContext;
-        cx.project.matchRules.sets[2].cell[3] = "mail#mail";
+        CaseApp(cx, c.systemType, "case.ldif", c.objClass, c.userContext);
         cx.report.ldifVer1 = c.ver1 ? 1 : 0;
-        test::SetDirSchema(cx, 2, test::kPersonSchema);
         Input("case.ldif", c.ldif);
 
         const int result = qavLoadEntXSystemtoMem(cx, 2);
         EXPECT_EQ(result, c.kept.empty() ? kLoadNoRecords : kLoadDone);
-        std::vector<Texts> kept;
-        for (std::size_t i = 0; i < cx.stores[2].accounts.size(); ++i) {
-            const AccountView a = cx.stores[2].accounts[i];
-            Texts s;
-            for (int p = 1; p <= a.usedSlots(); ++p) s.emplace_back(a.slot(p));
-            kept.push_back(s);
-        }
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(test::AllAccountSlots(cx, 2), c.kept);
         EXPECT_EQ(OutputLines("zentloadfilelog2.txt"), c.log);
     }
 }
@@ -298,29 +293,11 @@ TEST_F(LdifReaderTest, Base64DnStartsAnEntryOfItsOwn) {
         SCOPED_TRACE(c.name);
         test::RecordingHost h;
         Context cx(h);
-        cx.project.rec.ProjPath = dir.str();
-        cx.project.rec.AppEnabled[2] = 1;
-        cx.selection.LoadSelection[2] = 1;
-        auto& ent = cx.project.ent;
-        ent.systemtype[2] = "LDAP";
-        ent.systemname[2] = "Dir";
-        ent.EntityInputType[2] = "LDIF";
-        ent.EntityFileName[2] = "b64.ldif";
-        ent.EntityLDAPobjClass[2] = "inetOrgPerson";
-        ent.EntityLDAPUserContext[2] = "ou=people,dc=x";
-        cx.project.matchRules.sets[2].cell[3] = "mail#mail";
-        test::SetDirSchema(cx, 2, test::kPersonSchema);
+        CaseApp(cx, "LDAP", "b64.ldif", "inetOrgPerson", "ou=people,dc=x");
         Input("b64.ldif", ann + c.entry + bob);
 
         ASSERT_EQ(qavLoadEntXSystemtoMem(cx, 2), kLoadDone);
-        std::vector<Texts> kept;
-        for (std::size_t i = 0; i < cx.stores[2].accounts.size(); ++i) {
-            const AccountView a = cx.stores[2].accounts[i];
-            Texts s;
-            for (int p = 1; p <= a.usedSlots(); ++p) s.emplace_back(a.slot(p));
-            kept.push_back(s);
-        }
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(test::AllAccountSlots(cx, 2), c.kept);
         EXPECT_EQ(OutputLines("zentloadfilelog2.txt"), c.log);
     }
 }
@@ -332,7 +309,7 @@ TEST_F(LdifReaderTest, Base64DnIsShownDecodedAndLogged) {
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
     EXPECT_EQ(host.workingWith.front(), "Working with:0 Record: dn: cn=Zoë Ng,ou=people,dc=x");
     EXPECT_EQ(OutputLines("zentloadfilexport2.txt").at(1),
-              Row50({"cn=Zoë Ng,ou=people,dc=x", "zoe"}));
+              ExportCopyLine({"cn=Zoë Ng,ou=people,dc=x", "zoe"}));
     EXPECT_NE(SysLog().find("\tLDAP box - Line:1 Base 64 decode - dn:: "
                             "Y249Wm/DqyBOZyxvdT1wZW9wbGUsZGM9eA==\r\n"),
               std::string::npos);
@@ -442,7 +419,7 @@ TEST_F(LdifReaderTest, BadInputLosesNothingAndCrashesNothing) {
         ent.EntityInputType[2] = "LDIF";
         ent.EntityFileName[2] = "bad.ldif";
         ent.EntityLDAPobjClass[2] = "inetOrgPerson";
-        test::SetDirSchema(cx, 2, test::kPersonSchema);
+        test::SetSchema(cx, 2, test::kPersonSchema);
         Input("bad.ldif", c.ldif);
 
         EXPECT_EQ(qavLoadEntXSystemtoMem(cx, 2), c.result);

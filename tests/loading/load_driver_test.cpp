@@ -22,77 +22,17 @@ namespace {
 using test::SchemaRow;
 using test::SetSchema;
 
-class LoadDriverTest : public ::testing::Test {
+class LoadDriverTest : public test::ProjectLoadTest {
 protected:
-    test::TempDir dir;
-    test::RecordingHost host;
-    Context ctx{host};
-
-    void SetUp() override {
-        ctx.shell.StartFolder = dir.str();
-        ctx.project.rec.ProjPath = dir.str();
-        ctx.project.SetProjName("Load Test");
-        ctx.project.rec.ProjNo = "P1";
-        std::filesystem::create_directories(dir.path() / "output");
-        std::filesystem::create_directories(dir.path() / "input");
-        OpenSystemLog(ctx);
-    }
+    LoadDriverTest() : ProjectLoadTest("Load Test") {}
 
     // Application `app` reads `file` from the project's input folder.
     void App(int app, const char* systemType, const char* inputType, const char* delim,
              const char* file = "export.csv") {
-        const auto k = static_cast<std::size_t>(app);
-        ctx.project.rec.AppEnabled[k] = 1;
-        ctx.selection.LoadSelection[k] = 1;
-        auto& ent = ctx.project.ent;
-        ent.systemtype[k] = systemType;
-        ent.systemname[k] = std::string(systemType) + " box";
-        ent.EntityInputType[k] = inputType;
-        ent.EntityCSVdelim[k] = delim;
-        ent.EntityFileName[k] = file;
-        ent.EntityFileReturnMethod[k] = "CRLF";
-    }
-    void Input(const std::string& name, std::string_view content) {
-        test::WriteFile(dir.path() / "input" / name, content);
-    }
-    std::string Output(const std::string& name) {
-        return test::ReadFile(dir.path() / "output" / name);
-    }
-    std::string Log() {
-        CloseSystemLog(ctx);
-        return test::ReadFile(SystemLogPath(ctx));
-    }
-    std::size_t Stored(int app) const { return ctx.stores[app].accounts.size(); }
-    // The values of stored account i (0-based) up to its last filled slot.
-    std::vector<std::string> Slots(int app, std::size_t i) const {
-        const AccountView a = ctx.stores[app].accounts[i];
-        std::vector<std::string> out;
-        for (int s = 1; s <= a.usedSlots(); ++s) out.emplace_back(a.slot(s));
-        return out;
+        LoadsFile(app, systemType, inputType, file);
+        ctx.project.ent.EntityCSVdelim[static_cast<std::size_t>(app)] = delim;
     }
 };
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t cut = text.find("\r\n", start);
-        if (cut == std::string::npos) {
-            out.push_back(text.substr(start) + "<no CR LF>");
-            break;
-        }
-        out.push_back(text.substr(start, cut - start));
-        start = cut + 2;
-    }
-    return out;
-}
-
-std::string Audit(std::vector<std::string> fields) {
-    fields.resize(50);
-    std::string out;
-    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "|" : "") + fields[i];
-    return out;
-}
 
 TEST_F(LoadDriverTest, CsvExportFillsStoreExportCopyAndTotals) {
     App(2, "Generic", "CSV", ",");
@@ -117,13 +57,14 @@ TEST_F(LoadDriverTest, CsvExportFillsStoreExportCopyAndTotals) {
     EXPECT_EQ(ctx.stats.EntXInscope[2], 3);
     EXPECT_EQ(ctx.run.systemcategory[2], "NONLDAP");
 
-    EXPECT_EQ(Lines(Output("zentloadfilexport2.txt")),
-              (std::vector<std::string>{
-                  "uid,givenName,sn,mail", Audit({"u1", "Ann", "Lee", "ann@x.org"}),
-                  Audit({"u2", "Bo, Jr", "Kim", "b,o@x;org"}), Audit({"u3", "Cy,a;b", "", ""})}));
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / "output" / "zentloadfilelog2.txt"));
+    EXPECT_EQ(OutputLines("zentloadfilexport2.txt"),
+              (std::vector<std::string>{"uid,givenName,sn,mail",
+                                        test::ExportCopyLine({"u1", "Ann", "Lee", "ann@x.org"}),
+                                        test::ExportCopyLine({"u2", "Bo, Jr", "Kim", "b,o@x;org"}),
+                                        test::ExportCopyLine({"u3", "Cy,a;b", "", ""})}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "output/zentloadfilelog2.txt"));
     EXPECT_EQ(Output("zentloadfilelog2.txt"), "");
-    const auto dump = Lines(Output("zentsysdmp2.txt"));
+    const auto dump = OutputLines("zentsysdmp2.txt");
     ASSERT_EQ(dump.size(), 3U);
     EXPECT_EQ(
         dump[1].rfind("2,uid,\"u2\",givenName,\"Bo, Jr\",sn,\"Kim\",mail,\"b;o@x;org\",,\"\"", 0),
@@ -165,10 +106,10 @@ TEST_F(LoadDriverTest, ResultCodes) {
         cx.project.ent.EntityCSVHeaderYN[k] = "Y";
         cx.project.ent.EntityFileName[k] = "codes.csv";
         SetSchema(cx, app, {{"uid", "ACCNT"}});
-        std::filesystem::remove(dir.path() / "input" / "codes.csv");
+        std::filesystem::remove(dir / "input/codes.csv");
         if (c.content != nullptr) Input("codes.csv", c.content);
-        std::filesystem::remove_all(dir.path() / "output");
-        std::filesystem::create_directories(dir.path() / "output");
+        std::filesystem::remove_all(dir / "output");
+        std::filesystem::create_directories(dir / "output");
 
         EXPECT_EQ(qavLoadEntXSystemtoMem(cx, c.app), c.result);
         EXPECT_EQ(cx.stores[app].accounts.size(), 0U);
@@ -176,10 +117,11 @@ TEST_F(LoadDriverTest, ResultCodes) {
         // The load log and the export copy are created even when nothing can be read.
         const std::string n = std::to_string(app);
         EXPECT_TRUE(
-            std::filesystem::exists(dir.path() / "output" / ("zentloadfilelog" + n + ".txt")));
+            std::filesystem::exists(dir.fspath() / "output" / ("zentloadfilelog" + n + ".txt")));
         EXPECT_TRUE(
-            std::filesystem::exists(dir.path() / "output" / ("zentloadfilexport" + n + ".txt")));
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / "output" / ("zentsysdmp" + n + ".txt")));
+            std::filesystem::exists(dir.fspath() / "output" / ("zentloadfilexport" + n + ".txt")));
+        EXPECT_FALSE(
+            std::filesystem::exists(dir.fspath() / "output" / ("zentsysdmp" + n + ".txt")));
     }
 }
 
@@ -187,7 +129,7 @@ TEST_F(LoadDriverTest, MissingExportIsNamedInTheSystemLog) {
     App(3, "Generic", "CSV", ",", "nowhere.csv");
     SetSchema(ctx, 3, {{"uid", "ACCNT"}});
     EXPECT_EQ(qavLoadEntXSystemtoMem(ctx, 3), 3);
-    EXPECT_NE(Log().find("cannot open " + dir.str() + "input/nowhere.csv"), std::string::npos);
+    EXPECT_NE(SysLog().find("cannot open " + dir.str() + "input/nowhere.csv"), std::string::npos);
 }
 
 TEST_F(LoadDriverTest, SkipLinesCountAsAnEightBitNumber) {
@@ -237,7 +179,7 @@ TEST_F(LoadDriverTest, TestModeCapsTheStore) {
     EXPECT_EQ(Stored(1), 10U);
     EXPECT_EQ(ctx.stats.EntXInscope[1], 10);
     EXPECT_EQ(ctx.stats.EntXTotal[1], 10);
-    EXPECT_EQ(Lines(Output("zentloadfilexport1.txt")).size(), 10U);
+    EXPECT_EQ(OutputLines("zentloadfilexport1.txt").size(), 10U);
 
     ctx.report.options.TestMode = 0;
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 1), kLoadDone);
@@ -309,7 +251,7 @@ TEST_F(LoadDriverTest, MoreThanThirtyValuesStopTheLoadUnlessAColumnIsExcluded) {
             "Attr/Field Count exceeded 30 for Entity: 4 - Wide App ..Exclude loaded attrs "
             "using X in schema - #77";
         CloseSystemLog(cx);
-        const std::string log = test::ReadFile(SystemLogPath(cx));
+        const std::string log = test::ReadBytes(SystemLogPath(cx));
         if (c.result == kLoadTooManyValues) {
             EXPECT_EQ(h.messages, std::vector<std::string>{message});
             EXPECT_NE(log.find("\t" + message + "\r\n"), std::string::npos);
@@ -365,8 +307,9 @@ TEST_F(LoadDriverTest, DirectoryApplicationExportCopyStartsWithSchemaNames) {
     Input("export.csv", "CN;x,NOTE,SN\r\nu1,n,Lee\r\n");
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
     EXPECT_EQ(ctx.run.systemcategory[2], "LDAP");
-    EXPECT_EQ(Lines(Output("zentloadfilexport2.txt")),
-              (std::vector<std::string>{"cn|note|sn", "CN;x,NOTE,SN", Audit({"u1", "n", "Lee"})}));
+    EXPECT_EQ(OutputLines("zentloadfilexport2.txt"),
+              (std::vector<std::string>{"cn|note|sn", "CN;x,NOTE,SN",
+                                        test::ExportCopyLine({"u1", "n", "Lee"})}));
     EXPECT_EQ(Slots(2, 0), (std::vector<std::string>{"u1", "Lee"}));
 }
 
@@ -397,7 +340,7 @@ TEST_F(LoadDriverTest, SpecialAccountsBehindAnExcludedColumnAreSkipped) {
               (std::vector<std::string>{"uid u1 givenName Ann sn Lee",
                                         "Skip not in scope Accnt => uid  givenName  sn ",
                                         "uid u2 givenName Bo sn Kim"}));
-    EXPECT_EQ(Lines(Output("zentloadfilexport2.txt")).size(), 2U);
+    EXPECT_EQ(OutputLines("zentloadfilexport2.txt").size(), 2U);
 }
 
 TEST_F(LoadDriverTest, VerboseProgressListIsEmptiedAfter5500Records) {
@@ -421,7 +364,7 @@ TEST_F(LoadDriverTest, LfExportIsReadThroughACrLfCopy) {
     Input("lf.csv", "u1,Lee\nu2,Kim\r\nu3,Ng\n\nu4,Ho");
 
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
-    const std::string copy = test::ReadFile(dir.path() / "input" / "lf.csv.CRLF.txt");
+    const std::string copy = test::ReadBytes(dir / "input/lf.csv.CRLF.txt");
     EXPECT_EQ(copy, "u1,Lee\r\nu2,Kim\r\nu3,Ng\r\n\r\nu4,Ho\r\n");
     ASSERT_EQ(Stored(2), 4U);
     EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", "Kim"}));  // no CR left in a value
@@ -434,7 +377,7 @@ TEST_F(LoadDriverTest, LfExportIsReadThroughACrLfCopy) {
     // The copy is rewritten on every load.
     Input("lf.csv", "u9,Zed\n");
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
-    EXPECT_EQ(test::ReadFile(dir.path() / "input" / "lf.csv.CRLF.txt"), "u9,Zed\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "input/lf.csv.CRLF.txt"), "u9,Zed\r\n");
     EXPECT_EQ(Stored(2), 1U);
 }
 
@@ -453,10 +396,10 @@ TEST_F(LoadDriverTest, ByteValuesAndHugeLinesPassThrough) {
     EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", nul, latin}));
     EXPECT_EQ(Slots(2, 2), (std::vector<std::string>{"u3", "x", "\xc3\x28"}));
     // The export copy keeps whole fields.
-    const auto copy = Lines(Output("zentloadfilexport2.txt"));
+    const auto copy = OutputLines("zentloadfilexport2.txt");
     ASSERT_EQ(copy.size(), 3U);
-    EXPECT_EQ(copy[0], Audit({"u1", huge, "Lee"}));
-    EXPECT_EQ(copy[1], Audit({"u2", nul, latin}));
+    EXPECT_EQ(copy[0], test::ExportCopyLine({"u1", huge, "Lee"}));
+    EXPECT_EQ(copy[1], test::ExportCopyLine({"u2", nul, latin}));
 }
 
 // A UNIX group file for the SHELL hook.
@@ -517,8 +460,8 @@ TEST_F(UnixLoadTest, ShellIsFollowedByTheUsersGroups) {
 // This machine's own user and group databases, loaded as a UNIX application; each user's
 // group list is worked out here from /etc/group independently of the loader.
 TEST_F(UnixLoadTest, ThisMachinesPasswdAndGroupFiles) {
-    std::filesystem::copy_file("/etc/passwd", dir.path() / "input" / "passwd");
-    std::filesystem::copy_file("/etc/group", dir.path() / "input" / "group");
+    std::filesystem::copy_file("/etc/passwd", dir / "input/passwd");
+    std::filesystem::copy_file("/etc/group", dir / "input/group");
     UnixApp("group");
     ASSERT_EQ(qavLoadUnixGrpXSystemtoMem(ctx, 5), kSideFileLoaded);
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 5), kLoadDone);

@@ -195,9 +195,9 @@ TEST_F(AccountBehindExcludedRowTest, NamedAttributeIsTestedInsteadOfTheAccount) 
 }
 
 TEST_F(AccountBehindExcludedRowTest, SpecialAccountFileEntriesForTheAccountAttribute) {
-    test::TempDir dir;
+    test::TempFolder dir;
     ctx.shell.StartFolder = dir.str();
-    test::WriteFile(dir.path() / "input" / "sam.txt", "uid#svc*\nmail#*@x\nname#bob\n");
+    test::WriteBytes(dir / "input/sam.txt", "uid#svc*\nmail#*@x\nname#bob\n");
     ctx.project.ent.EntitySpecialAccountMaskSelect[2] = "2";
     ctx.project.ent.EntityFileNameSAM1[2] = "sam.txt";
     ASSERT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileLoaded);
@@ -212,7 +212,7 @@ TEST_F(AccountBehindExcludedRowTest, SpecialAccountFileEntriesForTheAccountAttri
     EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeLdif, "bob", "MAIL"));
 
     // Entries that name another attribute give no hits.
-    test::WriteFile(dir.path() / "input" / "sam.txt", "employeeType#svc*\n");
+    test::WriteBytes(dir / "input/sam.txt", "employeeType#svc*\n");
     ASSERT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileLoaded);
     EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 2, kSpecialModeCsv, "svc01"));
 }

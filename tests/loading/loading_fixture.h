@@ -3,22 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "loading/account_store.h"
 #include "project/records.h"
 #include "project/text.h"
 #include "shell/context.h"
+#include "shell/folders.h"
 #include "support/recording_host.h"
+#include "support/temp_folder.h"
 
 namespace qav::test {
 
-// One schema row: name and special code.
+// One schema row: name, special code and, where a reader needs it, the single/multi-valued
+// mark ("SV" / "MV").
 struct SchemaRow {
     const char* name;
     const char* code;
+    const char* svmv = "";
 };
 
 // Puts a schema in memory the way the schema loader leaves it: rows in order, upper-case
@@ -33,6 +38,7 @@ inline void SetSchema(Context& ctx, int app, std::initializer_list<SchemaRow> ro
         row.attrName = r.name;
         row.attrNameUp = UpperAscii(r.name);
         row.attrSp1 = UpperAscii(r.code);
+        row.attrSVMV = r.svmv;
         SpecialCode c{};
         if (SpecialCodeOf(row.attrSp1.view(), c)) {
             ctx.project.ent.StoreSpecialAttr(c, app, r.name, static_cast<std::uint8_t>(row.RecNo));
@@ -43,50 +49,89 @@ inline void SetSchema(Context& ctx, int app, std::initializer_list<SchemaRow> ro
     ctx.project.SchemaRowCount[k] = static_cast<int>(list.size()) + 1;
 }
 
-// A fresh folder below the system's temporary folder, removed at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("qav_") + info->test_suite_name() + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        m_path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    // The folder as text with a trailing "/".
-    std::string str() const { return m_path.string() + "/"; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// Writes `content` as it is (the caller chooses the line ends).
-inline void WriteFile(const std::filesystem::path& p, std::string_view content) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << content;
-}
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec) return {};
-    std::string out(size, '\0');
-    std::ifstream in(p, std::ios::binary);
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    out.resize(static_cast<std::size_t>(in.gcount()));
+// A line of an export copy (zentloadfilexport<n>.txt): the values by schema row, 50 fields.
+inline std::string ExportCopyLine(std::vector<std::string> fields) {
+    fields.resize(50);
+    std::string out;
+    for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "|" : "") + fields[i];
     return out;
 }
+
+// The values of stored account i (0-based) of `app` up to its last filled slot.
+inline std::vector<std::string> AccountSlots(const Context& ctx, int app, std::size_t i) {
+    const AccountView a = ctx.stores[app].accounts[i];
+    std::vector<std::string> out;
+    for (int s = 1; s <= a.usedSlots(); ++s) out.emplace_back(a.slot(s));
+    return out;
+}
+
+// The values of every stored account of `app`, in store order.
+inline std::vector<std::vector<std::string>> AllAccountSlots(const Context& ctx, int app) {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t i = 0; i < ctx.stores[app].accounts.size(); ++i) {
+        out.push_back(AccountSlots(ctx, app, i));
+    }
+    return out;
+}
+
+// A project (number P1) in a fresh folder that is also the start folder, with its input and
+// output folders and its system log open: the applications read their exports from
+// "input/" and write their load files to "output/".
+class ProjectLoadTest : public ::testing::Test {
+protected:
+    explicit ProjectLoadTest(const char* projectName) : m_projectName(projectName) {}
+
+    TempFolder dir;
+    RecordingHost host;
+    Context ctx{host};
+
+    void SetUp() override {
+        ctx.shell.StartFolder = dir.str();
+        ctx.project.rec.ProjPath = dir.str();
+        ctx.project.SetProjName(m_projectName);
+        ctx.project.rec.ProjNo = "P1";
+        std::filesystem::create_directories(dir / "output");
+        std::filesystem::create_directories(dir / "input");
+        OpenSystemLog(ctx);
+    }
+
+    // Application `app` of type `systemType` (named "<type> box") is loaded from `file` of
+    // `inputType` in the input folder, a file with CR LF line ends.
+    void LoadsFile(int app, const char* systemType, const char* inputType, const char* file) {
+        const auto k = static_cast<std::size_t>(app);
+        ctx.project.rec.AppEnabled[k] = 1;
+        ctx.selection.LoadSelection[k] = 1;
+        auto& ent = ctx.project.ent;
+        ent.systemtype[k] = systemType;
+        ent.systemname[k] = std::string(systemType) + " box";
+        ent.EntityInputType[k] = inputType;
+        ent.EntityFileName[k] = file;
+        ent.EntityFileReturnMethod[k] = "CRLF";
+    }
+    void Input(const std::string& name, std::string_view content) {
+        WriteBytes(dir.fspath() / "input" / name, content);
+    }
+    std::string Output(const std::string& name) {
+        return ReadBytes(dir.fspath() / "output" / name);
+    }
+    std::vector<std::string> OutputLines(const std::string& name) {
+        return CrLfLines(Output(name));
+    }
+    // The system log, closed first so that everything is on disk.
+    std::string SysLog() {
+        CloseSystemLog(ctx);
+        return ReadBytes(SystemLogPath(ctx));
+    }
+    std::size_t Stored(int app) const { return ctx.stores[app].accounts.size(); }
+    std::vector<std::string> Slots(int app, std::size_t i) const {
+        return AccountSlots(ctx, app, i);
+    }
+    std::vector<std::vector<std::string>> AllSlots(int app) const {
+        return AllAccountSlots(ctx, app);
+    }
+
+private:
+    const char* m_projectName;
+};
 
 }  // namespace qav::test

@@ -16,7 +16,7 @@ namespace {
 
 class SideFilesTest : public ::testing::Test {
 protected:
-    test::TempDir dir;
+    test::TempFolder dir;
     test::RecordingHost host;
     Context ctx{host};
 
@@ -29,11 +29,11 @@ protected:
     }
     // A file in the automatic input folder (start folder + "input/").
     void Input(const std::string& name, std::string_view content) {
-        test::WriteFile(dir.path() / "input" / name, content);
+        test::WriteBytes(dir.fspath() / "input" / name, content);
     }
     std::string Log() {
         CloseSystemLog(ctx);
-        return test::ReadFile(SystemLogPath(ctx));
+        return test::ReadBytes(SystemLogPath(ctx));
     }
 };
 
@@ -81,13 +81,13 @@ TEST_F(SideFilesTest, FilesAreReadFromTheApplicationsInputFolder) {
         cx.shell.StartFolder = dir.str();
         cx.project.ent.EntityPathAutoMan[3] = c.mode;
         cx.project.ent.EntityPath[3] = dir.str() + c.manualSub;
-        test::WriteFile(dir.path() / c.fileFolder / "g.txt", "ops:x:1:ann\n");
-        test::WriteFile(dir.path() / c.fileFolder / "a.txt", "ops#1\n");
-        test::WriteFile(dir.path() / c.fileFolder / "s.txt", "cn#svc*\n");
+        test::WriteBytes(dir.fspath() / c.fileFolder / "g.txt", "ops:x:1:ann\n");
+        test::WriteBytes(dir.fspath() / c.fileFolder / "a.txt", "ops#1\n");
+        test::WriteBytes(dir.fspath() / c.fileFolder / "s.txt", "cn#svc*\n");
         cx.project.ent.EntityFileName2[3] = "g.txt";
         cx.project.ent.EntityFileNameAux1[3] = "a.txt";
         cx.project.ent.EntityFileNameSAM1[3] = "s.txt";
-        EXPECT_EQ(GroupFilePath(cx, 3), (dir.path() / c.fileFolder / "g.txt").string());
+        EXPECT_EQ(GroupFilePath(cx, 3), (dir.fspath() / c.fileFolder / "g.txt").string());
         EXPECT_EQ(qavLoadUnixGrpXSystemtoMem(cx, 3), kSideFileLoaded);
         EXPECT_EQ(qavLoadAuxXSystemtoMem(cx, 3), kSideFileLoaded);
         EXPECT_EQ(qavLoadSAMXSystemtoMem(cx, 3), kSideFileLoaded);
@@ -96,7 +96,7 @@ TEST_F(SideFilesTest, FilesAreReadFromTheApplicationsInputFolder) {
         ASSERT_EQ(cx.stores[3].masks.size(), 1U);
         EXPECT_EQ(cx.stores[3].masks[0].MaskAttr, "cn");
         EXPECT_EQ(cx.stores[3].masks[0].MaskValue, "svc*");
-        std::filesystem::remove_all(dir.path() / c.fileFolder);
+        std::filesystem::remove_all(dir.fspath() / c.fileFolder);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
     ASSERT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileLoaded);
 
     // A folder where each file should be: nothing can be read.
-    std::filesystem::create_directories(dir.path() / "input" / "folder");
+    std::filesystem::create_directories(dir / "input/folder");
     ctx.project.ent.EntityFileName2[2] = "folder";
     ctx.project.ent.EntityFileNameAux1[2] = "folder";
     ctx.project.ent.EntityFileNameSAM1[2] = "folder";
@@ -188,7 +188,7 @@ TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
     EXPECT_EQ(AuxValueOf(ctx, 2, "ops", value), kAuxFound);
     EXPECT_EQ(ctx.stores[2].masks.size(), 1U);
 
-    const std::string path = (dir.path() / "input" / "folder").string();
+    const std::string path = dir / "input/folder";
     const std::string log = Log();
     for (const char* loader :
          {"qavLoadUnixGrpXSystemtoMem", "qavLoadAuxXSystemtoMem", "qavLoadSAMXSystemtoMem"}) {

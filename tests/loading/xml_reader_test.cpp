@@ -150,21 +150,14 @@ TEST_F(XmlReaderTest, Cases) {
         std::vector<std::string> headers = c.headers;
         headers.resize(5);
         for (std::size_t i = 0; i < 5; ++i) ent.EntityXMLheaderUser1[3][i + 1] = headers[i];
-        test::SetDirSchema(cx, 3, test::kPersonSchema);
+        test::SetSchema(cx, 3, test::kPersonSchema);
         Input("case.xml", c.xml);
 
         EXPECT_EQ(qavLoadEntXSystemtoMem(cx, 3), c.result);
         EXPECT_EQ(cx.stats.EntXTotal[3], c.total);
-        std::vector<Texts> kept;
-        for (std::size_t i = 0; i < cx.stores[3].accounts.size(); ++i) {
-            const AccountView a = cx.stores[3].accounts[i];
-            Texts s;
-            for (int p = 1; p <= a.usedSlots(); ++p) s.emplace_back(a.slot(p));
-            kept.push_back(s);
-        }
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(test::AllAccountSlots(cx, 3), c.kept);
         CloseSystemLog(cx);
-        const std::string log = test::ReadFile(SystemLogPath(cx));
+        const std::string log = test::ReadBytes(SystemLogPath(cx));
         if (*c.logged != '\0') {
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         } else {

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "output/report_files.h"
 #include "shell/context.h"
 #include "support/recording_host.h"
+#include "support/temp_folder.h"
 
 namespace qav {
 namespace {
@@ -80,11 +80,6 @@ EntSystemMemR DirRecord(const DirAccount& a) {
     return r;
 }
 
-void WriteText(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -95,8 +90,8 @@ std::size_t Count(const std::string& text, const std::string& what) {
 
 TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
     const char* env = std::getenv("QAV_APPLY_OUT");
-    test::TempDir temp;
-    const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : temp.path();
+    test::TempFolder temp;
+    const std::filesystem::path root = env != nullptr ? std::filesystem::path(env) : temp.fspath();
     std::filesystem::create_directories(root / "output");
 
     test::RecordingHost host;
@@ -175,23 +170,23 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
     }
     ASSERT_EQ(CloseReportFiles(ctx), 0);
 
-    WriteText(root / "seed.ldif", seed);
-    WriteText(root / "expect_dir.tsv", dirExpect);
-    WriteText(root / "expect_table.tsv", tableExpect);
-    WriteText(root / "files.txt", ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
-                                      ReportFileName(ctx, ReportFileKind::RectRollback, 2) + "\n" +
-                                      ReportFileName(ctx, ReportFileKind::RectControl, 3) + "\n" +
-                                      ReportFileName(ctx, ReportFileKind::RectControlRollback, 3) +
-                                      "\n");
+    test::WriteBytes(root / "seed.ldif", seed);
+    test::WriteBytes(root / "expect_dir.tsv", dirExpect);
+    test::WriteBytes(root / "expect_table.tsv", tableExpect);
+    test::WriteBytes(root / "files.txt",
+                     ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
+                         ReportFileName(ctx, ReportFileKind::RectRollback, 2) + "\n" +
+                         ReportFileName(ctx, ReportFileKind::RectControl, 3) + "\n" +
+                         ReportFileName(ctx, ReportFileKind::RectControlRollback, 3) + "\n");
 
     // One record per change in each LDIF file, one line per change in each table file.
     const std::filesystem::path out = root / "output";
-    const std::string change = test::ReadFile(out / "Apply_Test_T1_App2_Rect_Corp Dir.txt");
+    const std::string change = test::ReadBytes(out / "Apply_Test_T1_App2_Rect_Corp Dir.txt");
     const std::string rollback =
-        test::ReadFile(out / "Apply_Test_T1_App2_Rect_Rollback_Corp Dir.txt");
+        test::ReadBytes(out / "Apply_Test_T1_App2_Rect_Rollback_Corp Dir.txt");
     EXPECT_EQ(Count(change, "changetype: modify\r\n"), std::size(kDirChanges));
     EXPECT_EQ(Count(rollback, "changetype: modify\r\n"), std::size(kDirChanges));
-    EXPECT_EQ(Count(test::ReadFile(out / "Apply_Test_T1_App3_Rect_HR DB.txt"), "\r\n"),
+    EXPECT_EQ(Count(test::ReadBytes(out / "Apply_Test_T1_App3_Rect_HR DB.txt"), "\r\n"),
               std::size(kTableChanges));
     EXPECT_TRUE(std::filesystem::exists(out / "Apply_Test_T1_App3_Rect_Control_HR DB.txt"));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -13,6 +12,7 @@
 #include "output/report_files.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "support/fixed_clock.h"
 #include "support/recording_host.h"
 
 namespace qav::test {
@@ -24,32 +24,20 @@ public:
     void selectLastProgressLine() override { ++lastLineSelections; }
 };
 
-// 3 March 2024, 14:05:09 local time.
-inline std::tm FixedTime() {
-    std::tm t{};
-    t.tm_year = 124;
-    t.tm_mon = 2;
-    t.tm_mday = 3;
-    t.tm_hour = 14;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
-
 // A project "HR Sync" number "P01" in a fresh folder with its output folder and system
 // log, and helpers to put applications and accounts in place the way a run leaves them.
 class OutputTest : public ::testing::Test {
 protected:
     ScrollCountingHost host;
     Context ctx{host};
-    TempDir dir;
+    TempFolder dir;
 
     void SetUp() override {
-        ctx.clock = FixedTime;
+        ctx.clock = FixedClock;
         ctx.project.rec.ProjPath = dir.str();
         ctx.project.SetProjName("HR Sync");
         ctx.project.rec.ProjNo = "P01";
-        std::filesystem::create_directories(dir.path() / "output");
+        std::filesystem::create_directories(dir / "output");
         ASSERT_EQ(OpenSystemLog(ctx), 1);
     }
 
@@ -78,10 +66,10 @@ protected:
     }
 
     std::string OutputPath(std::string_view name) const {
-        return (dir.path() / "output" / std::string(name)).string();
+        return (dir.fspath() / "output" / std::string(name)).string();
     }
-    std::string Output(std::string_view name) const { return ReadFile(OutputPath(name)); }
-    std::string SystemLogText() const { return ReadFile(ctx.syslog.path()); }
+    std::string Output(std::string_view name) const { return ReadBytes(OutputPath(name)); }
+    std::string SystemLogText() const { return ReadBytes(ctx.syslog.path()); }
     // Every system-log line carries the same fixed stamp and a TAB before the text.
     static std::string LogLine(std::string_view text) {
         return "2024-03-03T14:05:09Z\t" + std::string(text) + "\r\n";

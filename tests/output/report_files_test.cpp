@@ -13,8 +13,8 @@ namespace qav {
 namespace {
 
 using test::OutputTest;
-using test::ReadFile;
-using test::WriteFile;
+using test::ReadBytes;
+using test::WriteBytes;
 
 class ReportFilesTest : public OutputTest {
 protected:
@@ -139,7 +139,7 @@ TEST_F(ReportFilesTest, RectificationFileThatCannotBeCreated) {
     // The output folder is a regular file: neither file can be created.
     ctx.project.ent.systemname[4] = "Ldap";
     ctx.run.xRepBasePath = dir.str() + "plainfile";
-    WriteFile(dir.path() / "plainfile", "x");
+    WriteBytes(dir / "plainfile", "x");
     EXPECT_EQ(CreateRectFiles(ctx, 4), kRectFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[RectSlot(4)], kFileCreateFailed);
     EXPECT_EQ(ctx.output.ReportFileState[RectRollbackSlot(4)], kFileCreateFailed);
@@ -190,8 +190,8 @@ TEST_F(ReportFilesTest, FirstLogFileThatCannotBeCreatedStopsTheRest) {
 }
 
 TEST_F(ReportFilesTest, OutputFolderBelowARegularFileFailsEveryCreate) {
-    WriteFile(dir.path() / "plainfile", "x");
-    ctx.run.xRepBasePath = (dir.path() / "plainfile").string();
+    WriteBytes(dir / "plainfile", "x");
+    ctx.run.xRepBasePath = dir / "plainfile";
     ctx.project.ent.systemname[1] = "Vault";
     EXPECT_EQ(CreateRectFiles(ctx, 1), kRectFileNotCreated);
     AssignLogFiles(ctx);
@@ -273,7 +273,7 @@ TEST_F(ReportFilesTest, ReportIdentifierKeepsItsTimePartUntilCleared) {
 
     // Mode 1 reuses the time part a run has set.
     ctx.clock = [] {
-        std::tm t = test::FixedTime();
+        std::tm t = test::FixedClock();
         t.tm_hour = 18;
         return t;
     };

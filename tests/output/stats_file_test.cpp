@@ -12,7 +12,7 @@ namespace qav {
 namespace {
 
 using test::OutputTest;
-using test::WriteFile;
+using test::WriteBytes;
 
 // A completed parallel run of App1 "Vault" and App3 "HR DB".
 class StatsFileTest : public OutputTest {
@@ -222,8 +222,8 @@ TEST_F(StatsFileTest, LongNamesOptionsOffAndTheSelfSection) {
 }
 
 TEST_F(StatsFileTest, FileThatCannotBeCreated) {
-    WriteFile(dir.path() / "plainfile", "x");
-    ctx.run.xRepBasePath = (dir.path() / "plainfile").string();
+    WriteBytes(dir / "plainfile", "x");
+    ctx.run.xRepBasePath = dir / "plainfile";
     EXPECT_EQ(qavWriteStatsFile(ctx), kReportFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[kSlotStats], kFileCreateFailed);
     EXPECT_EQ(SystemLogText(), LogLine("QAV log started") + LogLine("RepStatsFile cannot create") +

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,36 +15,10 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CrLfLines;
+using test::Join;
+using test::ReadBytes;
 using test::WriteBytes;
-
-// The bytes of a file (through rdbuf: GCC 12 flags the stream iterators at -O2).
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Join(const std::vector<std::string>& lines, const char* end = "\r\n") {
-    std::string s;
-    for (const auto& l : lines) s += l + end;
-    return s;
-}
-
-std::vector<std::string> SplitCrLf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(bytes.substr(start) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 // Project "HR Pilot" number P1 kept in <tmp>/proj (MAN), started from <tmp>/start.
 class AppConfigTest : public ::testing::Test {
@@ -191,7 +163,7 @@ TEST_F(AppConfigTest, WritesTheFiftyTwoLinesOfAConnectedApplication) {
     ASSERT_EQ(WriteAppConfig(ctx, 3), kFileDone);
 
     const std::string bytes = ReadBytes(projFile(3));
-    EXPECT_EQ(SplitCrLf(bytes), kApp3File);
+    EXPECT_EQ(CrLfLines(bytes), kApp3File);
     EXPECT_EQ(bytes, Join(kApp3File));
 }
 
@@ -199,7 +171,7 @@ TEST_F(AppConfigTest, AppOneWritesItsOwnTrackingLines) {
     FillAll(ctx.project, 1);
     ASSERT_EQ(WriteAppConfig(ctx, 1), kFileDone);
 
-    const auto lines = SplitCrLf(ReadBytes(projFile(1)));
+    const auto lines = CrLfLines(ReadBytes(projFile(1)));
     ASSERT_EQ(lines.size(), 52U);
     EXPECT_EQ(lines[2], "<qav_entity_no>1</qav_entity_no>");
     EXPECT_EQ(lines[47], "<qav-accsec-tdidv-actloc>0</qav-accsec-tdidv-actloc>");

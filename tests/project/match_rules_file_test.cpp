@@ -1,62 +1,37 @@
 #include "project/match_rules_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "project/file_io.h"
 #include "shell/context.h"
 #include "support/recording_host.h"
+#include "support/temp_folder.h"
 
 namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using test::Join;
+using test::ReadBytes;
+using test::WriteBytes;
 
 class MatchRulesFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qav_match_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        Prepare(m_ctx);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void SetUp() override { Prepare(m_ctx); }
 
     // A project named "HR Pilot" number P1 in the test folder (given without a trailing
     // slash, as a user may type it), ready to read as the project opening does.
     void Prepare(Context& ctx) const {
         ctx.project.SetProjName("HR Pilot");
         ctx.project.rec.ProjNo = "P1";
-        ctx.project.rec.ProjPath = m_dir.string();
+        ctx.project.rec.ProjPath = m_dir.path();
         ctx.project.state.ProjectUIState = kUiLoading;
     }
     fs::path FilePath() const { return m_dir / "HR_Pilot_P1_match.xml"; }
@@ -68,10 +43,10 @@ protected:
             "<qav_project-name>HR Pilot</qav_project-name>", "<qav-rule name=\"matching\">"};
         lines.insert(lines.end(), body.begin(), body.end());
         lines.emplace_back("</qav-rule>");
-        WriteBytes(FilePath(), CrLf(lines));
+        WriteBytes(FilePath(), Join(lines));
     }
 
-    fs::path m_dir;
+    test::TempFolder m_dir;
     test::RecordingHost m_host;
     Context m_ctx{m_host};
 };
@@ -106,7 +81,7 @@ TEST_F(MatchRulesFileTest, AllNineRuleSetsSurviveWriteAndRead) {
         }
     }
     ASSERT_EQ(WriteMatchRules(m_ctx), kFileDone);
-    EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.string() + "/");
+    EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.path() + "/");
 
     test::RecordingHost host;
     Context back(host);
@@ -139,11 +114,8 @@ TEST_F(MatchRulesFileTest, FileIsByteExact) {
     ASSERT_EQ(WriteMatchRules(m_ctx), kFileDone);
     const std::string bytes = ReadBytes(FilePath());
 
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    EXPECT_EQ(start, bytes.size()) << "file must end with CR LF";
+    // A last line without CR LF is marked "<no CR LF>" and fails the last-line check below.
+    const std::vector<std::string> lines = test::CrLfLines(bytes);
     ASSERT_EQ(lines.size(), 185u);
     for (const auto& l : lines) EXPECT_EQ(l.find('\n'), std::string::npos) << l;
 
@@ -291,12 +263,12 @@ TEST_F(MatchRulesFileTest, FolderAndFileFailures) {
     EXPECT_EQ(WriteMatchRules(m_ctx), kFileFolderBlank);
 
     // A missing file is skipped with "not opened".
-    m_ctx.project.rec.ProjPath = m_dir.string();
+    m_ctx.project.rec.ProjPath = m_dir.path();
     EXPECT_EQ(ReadMatchRules(m_ctx), kFileNotOpened);
 
     // A folder below a regular file cannot hold the file.
     WriteBytes(m_dir / "plain", "x");
-    m_ctx.project.rec.ProjPath = (m_dir / "plain" / "sub").string();
+    m_ctx.project.rec.ProjPath = m_dir / "plain/sub";
     EXPECT_EQ(WriteMatchRules(m_ctx), kFileNotOpened);
 }
 
@@ -308,7 +280,7 @@ TEST_F(MatchRulesFileTest, FailedSaveLeavesWhatWasThere) {
     EXPECT_EQ(WriteMatchRules(m_ctx), kFileNotOpened);
     EXPECT_EQ(ReadBytes(FilePath() / "keep.txt"), "old");
     int entries = 0;
-    for (const auto& e : fs::directory_iterator(m_dir)) {
+    for (const auto& e : fs::directory_iterator(m_dir.path())) {
         (void)e;
         ++entries;
     }

@@ -10,6 +10,7 @@
 
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "support/fixed_clock.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -17,21 +18,11 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Join;
 using test::ReadBytes;
 using test::RecordingHost;
 using test::TempFolder;
 using test::WriteBytes;
-
-std::tm At1405() {
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 3;
-    t.tm_hour = 14;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
 
 // The example project's setup file, seventeen lines, every one ended by CR LF.
 std::string ExampleFile(const std::string& path, const std::string& fileName) {
@@ -58,18 +49,12 @@ std::string ExampleFile(const std::string& path, const std::string& fileName) {
            "</qav_project>\r\n";
 }
 
-std::string Join(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
-
 // A start folder and a project folder (both fresh), a recording host and a fixed clock.
 class ProjectSetupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(start.ok() && project.ok());
-        ctx.clock = At1405;
+        ctx.clock = test::FixedClock;
         ctx.shell.StartFolder = start.path();
     }
 
@@ -112,23 +97,7 @@ TEST_F(ProjectSetupTest, ExampleLinesByteForByte) {
     FillExample("/projects/HR/");
     EXPECT_EQ(ProjectSetupFileName(ctx), "HR_Pilot_P1_setup.xml");
     EXPECT_EQ(Join(ProjectSetupLines(ctx, ProjectSetupFileName(ctx))),
-              "<qav_version>1</qav_version>\r\n"
-              "<default_project>1</default_project>\r\n"
-              "<qav_project projno=\"P1\">\r\n"
-              "<qav_project_Name>HR Pilot</qav_project_Name>\r\n"
-              "<qav_projUID>P1HRPilot2403031405</qav_projUID>\r\n"
-              "<qav_cust_Name>Acme</qav_cust_Name>\r\n"
-              "<qav_si_Name></qav_si_Name>\r\n"
-              "<qav-proj-path-automan>MAN</qav-proj-path-automan>\r\n"
-              "<qav-proj-repout-delim>,</qav-proj-repout-delim>\r\n"
-              "<qav-proj-path>/projects/HR/</qav-proj-path>\r\n"
-              "<qav-proj-file>HR_Pilot_P1_setup.xml</qav-proj-file>\r\n"
-              "<qav-entity-1>1</qav-entity-1>\r\n"
-              "<qav-entity-2>1</qav-entity-2>\r\n"
-              "<qav-entity-3>0</qav-entity-3>\r\n"
-              "<qav-entity-4>0</qav-entity-4>\r\n"
-              "<qav-entity-5>0</qav-entity-5>\r\n"
-              "</qav_project>\r\n");
+              ExampleFile("/projects/HR/", "HR_Pilot_P1_setup.xml"));
 }
 
 TEST_F(ProjectSetupTest, WritesBothFilesByteForByte) {
@@ -426,7 +395,7 @@ TEST_F(ProjectSetupTest, SaveChecksShowTheLastFailure) {
         TempFolder p;
         RecordingHost h;
         Context x(h);
-        x.clock = At1405;
+        x.clock = test::FixedClock;
         x.shell.StartFolder = s.path();
         ProjectDialogFields f;
         f.custName = "Acme";
@@ -519,7 +488,7 @@ TEST_F(ProjectSetupTest, SaveFailureNamesTheFileAndKeepsWhatWasThere) {
         TempFolder p;
         RecordingHost h;
         Context x(h);
-        x.clock = At1405;
+        x.clock = test::FixedClock;
         x.shell.StartFolder = s.path();
         // A folder where a file should go (root ignores permissions), holding a file that
         // must survive the failed save.

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,15 +17,9 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Join;
+using test::ReadBytes;
 using test::WriteBytes;
-
-// The bytes of a file (through rdbuf: GCC 12 flags the stream iterators at -O2).
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct Row {
     std::string name;
@@ -41,12 +33,6 @@ struct Row {
 // A row with only a name and an alternate name.
 Row Named(const std::string& name, const std::string& ref = "") {
     return {name, ref, "", "", "", ""};
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
 }
 
 std::vector<std::string> RowLines(const Row& r) {

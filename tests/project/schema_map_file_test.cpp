@@ -1,41 +1,25 @@
 #include "project/schema_map_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "project/file_io.h"
 #include "shell/context.h"
 #include "support/recording_host.h"
+#include "support/temp_folder.h"
 
 namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string s;
-    for (const auto& l : lines) s += l + "\r\n";
-    return s;
-}
+using test::Join;
+using test::ReadBytes;
+using test::WriteBytes;
 
 const std::string& Cell(const Context& ctx, int k, int row, int kind) {
     return ctx.project.schemaMap
@@ -69,23 +53,14 @@ void Append(std::vector<std::string>& to, const std::vector<std::string>& lines)
 
 class SchemaMapFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qav_schmap_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        Prepare(m_ctx);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void SetUp() override { Prepare(m_ctx); }
 
     // Project "HR Pilot" number P1 in the test folder, with schemas of 5, 10, 7 and 12 rows
     // for App1..App4 and none for App5, loading as the project opening does.
     void Prepare(Context& ctx) const {
         ctx.project.SetProjName("HR Pilot");
         ctx.project.rec.ProjNo = "P1";
-        ctx.project.rec.ProjPath = m_dir.string();
+        ctx.project.rec.ProjPath = m_dir.path();
         ctx.project.SchemaRowCount = {kMaxRecordValues, 6, 11, 8, 13, 0};
         ctx.project.state.ProjectUIState = kUiLoading;
     }
@@ -97,10 +72,10 @@ protected:
                                           "<qav_project>1</qav_project>",
                                           "<qav_project-name>HR Pilot</qav_project-name>"};
         Append(lines, body);
-        WriteBytes(FilePath(), CrLf(lines));
+        WriteBytes(FilePath(), Join(lines));
     }
 
-    fs::path m_dir;
+    test::TempFolder m_dir;
     test::RecordingHost m_host;
     Context m_ctx{m_host};
 };
@@ -126,9 +101,9 @@ TEST_F(SchemaMapFileTest, EveryMapRowSurvivesWriteAndRead) {
         }
     }
     ASSERT_EQ(WriteSchemaMap(m_ctx), kFileDone);
-    EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.string() + "/");
+    EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.path() + "/");
     // App1's block is its header and the closing line, nothing else.
-    const std::string app1 = CrLf(EntityHead(1, "IDV", "Vault", 1)) + "</entity>\r\n<entity>";
+    const std::string app1 = Join(EntityHead(1, "IDV", "Vault", 1)) + "</entity>\r\n<entity>";
     EXPECT_NE(ReadBytes(FilePath()).find(app1), std::string::npos);
 
     test::RecordingHost host;
@@ -173,7 +148,7 @@ TEST_F(SchemaMapFileTest, FileIsByteExact) {
     Append(want, EntityHead(2, "AD", "Corp AD", 0));
     Append(want, Rule("mail", "userPrincipalName", "App", "ignore", "sync", ""));
     want.emplace_back("</entity>");
-    EXPECT_EQ(ReadBytes(FilePath()), CrLf(want));
+    EXPECT_EQ(ReadBytes(FilePath()), Join(want));
 }
 
 TEST_F(SchemaMapFileTest, StoreChecksPairs) {
@@ -417,7 +392,7 @@ TEST_F(SchemaMapFileTest, EntityNoOutsideApplicationsIsIgnoredAndLogged) {
         test::RecordingHost host;
         Context ctx(host);
         Prepare(ctx);
-        const std::string logPath = (m_dir / "syslog.txt").string();
+        const std::string logPath = m_dir / "syslog.txt";
         ASSERT_EQ(ctx.syslog.open(logPath), SystemLog::kOpen);
         std::vector<std::string> body = {"<entity>",
                                          std::string("<entity-no>") + no + "</entity-no>"};
@@ -514,11 +489,11 @@ TEST_F(SchemaMapFileTest, FolderAndFileFailures) {
     EXPECT_EQ(ReadSchemaMap(m_ctx), kFileFolderBlank);
     EXPECT_EQ(WriteSchemaMap(m_ctx), kFileFolderBlank);
 
-    m_ctx.project.rec.ProjPath = m_dir.string();
+    m_ctx.project.rec.ProjPath = m_dir.path();
     EXPECT_EQ(ReadSchemaMap(m_ctx), kFileNotOpened);
 
     WriteBytes(m_dir / "plain", "x");
-    m_ctx.project.rec.ProjPath = (m_dir / "plain" / "sub").string();
+    m_ctx.project.rec.ProjPath = m_dir / "plain/sub";
     EXPECT_EQ(WriteSchemaMap(m_ctx), kFileNotOpened);
 }
 
@@ -529,7 +504,7 @@ TEST_F(SchemaMapFileTest, FailedSaveLeavesWhatWasThere) {
     EXPECT_EQ(WriteSchemaMap(m_ctx), kFileNotOpened);
     EXPECT_EQ(ReadBytes(FilePath() / "keep.txt"), "old");
     int entries = 0;
-    for (const auto& e : fs::directory_iterator(m_dir)) {
+    for (const auto& e : fs::directory_iterator(m_dir.path())) {
         (void)e;
         ++entries;
     }

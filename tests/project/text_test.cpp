@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "support/fixed_clock.h"
+
 namespace qav {
 namespace {
 
@@ -82,13 +86,7 @@ TEST(TextTest, TextBeforeAndAfter) {
 }
 
 TEST(TextTest, DateTimeStampEveryCode) {
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 3;
-    t.tm_hour = 14;
-    t.tm_min = 5;
-    t.tm_sec = 9;
+    const std::tm t = test::FixedClock();  // 3 March 2024, 14:05:09
     struct Case {
         int code;
         const char* out;

@@ -8,6 +8,7 @@
 
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "support/fixed_clock.h"
 #include "support/temp_folder.h"
 
 namespace qav {
@@ -18,17 +19,6 @@ using test::TempFolder;
 using test::WriteBytes;
 
 constexpr const char* kStamp = "2024-03-03T14:05:09Z\t";
-
-std::tm FixedTime() {
-    std::tm t{};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 3;
-    t.tm_hour = 14;
-    t.tm_min = 5;
-    t.tm_sec = 9;
-    return t;
-}
 
 std::string Line(const std::string& text) {
     return kStamp + text + "\r\n";
@@ -42,7 +32,7 @@ protected:
         Setup(ctx);
     }
     void Setup(Context& c) const {
-        c.clock = FixedTime;
+        c.clock = test::FixedClock;
         c.project.rec.ProjPath = dir.path() + "/";
         c.project.SetProjName("HR Pilot");
         c.project.rec.ProjNo = "P1";
