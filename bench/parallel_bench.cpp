@@ -1,7 +1,9 @@
 // Parallel matching benchmark: App1 and App2 with N accounts each (9 in 10 App2 accounts
 // carry the employee number of an App1 account, without its leading zeros and in another
 // order), one rule (empNo#employeeID), a schema map with three data-flow rows and account
-// control on both sides. Times what a parallel run does for App2 after loading: create
+// control on both sides. The accounts are written as two exports and loaded as a report
+// run loads them (timed: the target is a pass that takes less time than these two loads).
+// Then it times what a parallel run does for App2 after loading: create
 // the report and rectification files and write their headers, the App1 -> App2 pass (with
 // the business rules and their rows and change records), the App2 -> App1 pass, and
 // closing the files, all in a temporary project folder. Prints the times, the doubling
@@ -30,6 +32,7 @@
 
 #include "engine/matching_passes.h"
 #include "loading/account_store.h"
+#include "loading/load_driver.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "project/records.h"
@@ -192,10 +195,66 @@ void FillStores(Context& ctx, std::size_t n) {
     }
 }
 
+// Writes the application's store as a ";"-delimited export with a header of its schema
+// names (no value holds a ";").
+void WriteExport(const Context& ctx, int app, const fs::path& file) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const auto k = static_cast<std::size_t>(app);
+    const SchemaList& rows = ctx.project.schema[k];
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out << (i > 0 ? ";" : "") << rows[i].attrName.view();
+    out << "\r\n";
+    std::string line;
+    for (AccountView acc : ctx.stores[app].accounts) {
+        line.clear();
+        for (int p = 1; p <= static_cast<int>(rows.size()); ++p) {
+            if (p > 1) line += ';';
+            line += acc.slot(p);
+        }
+        line += "\r\n";
+        out << line;
+    }
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        std::exit(1);
+    }
+}
+
+// Replaces the stores by loading them from exports of what they hold, as a report run
+// does; returns the seconds the two loads took.
+double LoadFromExports(Context& ctx, const fs::path& folder) {
+    fs::create_directories(folder / "input");
+    ctx.shell.StartFolder = folder.string() + "/";
+    for (int app : {1, 2}) {
+        const auto k = static_cast<std::size_t>(app);
+        const std::string name = "app" + std::to_string(app) + ".csv";
+        WriteExport(ctx, app, folder / "input" / name);
+        EntityR& ent = ctx.project.ent;
+        ent.EntityInputType[k] = "CSV";
+        ent.EntityCSVdelim[k] = ";";
+        ent.EntityCSVHeaderYN[k] = "Y";
+        ent.EntityFileReturnMethod[k] = "CRLF";
+        ent.EntityPathAutoMan[k] = "MAN";
+        ent.EntityPath[k] = (folder / "input").string() + "/";
+        ent.EntityFileName[k] = name;
+        ctx.selection.LoadSelection[k] = 1;
+        ctx.stores[app].accounts.clear();
+    }
+    const auto t0 = Clock::now();
+    for (int app : {1, 2}) {
+        if (const int r = qavLoadEntXSystemtoMem(ctx, app); r != 0) {
+            std::fprintf(stderr, "loading App%d failed with %d\n", app, r);
+            std::exit(1);
+        }
+    }
+    return Seconds(Clock::now() - t0);
+}
+
 struct Timing {
     double open = 0, passA = 0, passB = 0, close = 0;
     double cpu = 0;  // processor time of the whole run (user + system)
     double total() const { return open + passA + passB + close; }
+    double load = 0;  // loading the two exports the run matches
     std::uintmax_t bytes = 0;
     std::map<std::string, std::string> files;  // name -> content (small runs only)
 };
@@ -208,6 +267,7 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     SetUpProject(ctx, folder);
     FillStores(ctx, n);
     Timing t;
+    t.load = LoadFromExports(ctx, folder);
     const std::clock_t c0 = std::clock();
     const auto t0 = Clock::now();
     ctx.selection.AppMask = 2 + 4;
@@ -243,6 +303,8 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     t.passB = Seconds(t3 - t2);
     t.close = Seconds(t4 - t3);
     for (const auto& e : fs::directory_iterator(folder / "output")) {
+        // The loads' own files (export copies, load logs, account dumps) are not the run's.
+        if (e.path().filename().string().starts_with("zent")) continue;
         t.bytes += e.file_size();
         if (keepFiles) {
             std::ifstream in(e.path(), std::ios::binary);
@@ -295,8 +357,11 @@ int main(int argc, char** argv) {
                 ix.close = again.close;
             }
             if (again.cpu < ix.cpu) ix.cpu = again.cpu;
+            if (again.load < ix.load) ix.load = again.load;
         }
         Print("indexed", n, ix);
+        std::printf("           loading the two exports %.3f s; pass / load = %.2f (target < 1)\n",
+                    ix.load, ix.total() / ix.load);
         std::printf(
             "           matches %d / %d, orphans %d / %d, findings %d + %d, account control %d\n",
             stats.IDVtoEntXmatches[2], stats.EntXtoIDVmatches[2], stats.IDVtoEntXorphans[2],

@@ -156,8 +156,9 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     const std::array<int, 4>& pos = rules.innerPos(dir);
     for (Term& term : m_terms) term.table.prepare(inner.size());
 
-    // Per term: (table slot, record) in ascending record order.
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> entries(m_terms.size());
+    // Per term: (key hash, record) in ascending record order; the hash is replaced by the
+    // key's table slot once the table has it.
+    std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> entries(m_terms.size());
     std::uint64_t hash = 0;
     std::array<MatchValueBuffer, 4> buf;
     for (std::size_t i = 0; i < inner.size(); ++i) {
@@ -173,15 +174,27 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
         for (std::size_t t = 0; t < m_terms.size(); ++t) {
             Term& term = m_terms[t];
             if (!term.keyHash(value, hash)) continue;
-            const std::uint32_t g = term.table.add(hash);
-            entries[t].emplace_back(g, static_cast<std::uint32_t>(i));
+            entries[t].emplace_back(hash, static_cast<std::uint32_t>(i));
+        }
+    }
+    // The slots of a large table are read at random: fetching a few keys ahead lets the
+    // reads overlap instead of waiting for each in turn.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t t = 0; t < m_terms.size(); ++t) {
+        KeyTable& table = m_terms[t].table;
+        auto& list = entries[t];
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
+            list[j].first = table.add(list[j].first);
         }
     }
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
         KeyTable& table = m_terms[t].table;
         table.finishCounts();
         const auto& list = entries[t];
-        for (std::size_t j = list.size(); j-- > 0;) table.putPosting(list[j].first, list[j].second);
+        for (std::size_t j = list.size(); j-- > 0;) {
+            table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
+        }
     }
 }
 
@@ -212,6 +225,104 @@ std::span<const std::uint32_t> MatchCandidateIndex::candidates(
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
     }
     return scratch;
+}
+
+MatchCandidateIndex::Lookahead MatchCandidateIndex::prefetchSlots(const RuleValues& outer) const {
+    Lookahead ahead;
+    for (std::size_t t = 0; t < m_terms.size(); ++t) {
+        if (!m_terms[t].keyHash(outer, ahead.hash[t])) continue;
+        ahead.terms |= 1U << t;
+        m_terms[t].table.prefetch(ahead.hash[t]);
+    }
+    return ahead;
+}
+
+// ---- matches found ahead ---------------------------------------------------------------
+
+MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
+                       const AccountStore& outer, const AccountStore& inner)
+    : m_index(index),
+      m_upper(upper),
+      m_outer(outer),
+      m_inner(inner),
+      m_chunks((outer.size() + kChunk - 1) / kChunk) {
+    if (!m_chunks.empty()) m_thread = std::thread([this] { run(); });
+}
+
+MatchAhead::~MatchAhead() {
+    m_cancel = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void MatchAhead::run() {
+    const MatchRules& rules = m_index.rules();
+    const MatchDirection dir = m_index.direction();
+    EntSystemMemR copy;
+    std::vector<std::uint32_t> found;
+    std::vector<std::uint32_t> scratch;
+
+    // The index slots, then the candidates' index entries, then the candidates of records
+    // a few places on are fetched early, so that their reads overlap instead of each
+    // waiting in turn. Hints only: a wrong hash costs a wasted read, never a result.
+    constexpr std::size_t kSlotsAhead = 16;
+    constexpr std::size_t kEntriesAhead = 8;
+    constexpr std::size_t kAccountsAhead = 4;
+    constexpr std::size_t kRing = 32;  // > kSlotsAhead, a power of two
+    std::array<MatchCandidateIndex::Lookahead, kRing> ahead{};
+    std::array<MatchValueBuffer, 4> buf;
+    const std::size_t n = m_outer.size();
+    const auto fetchSlots = [&](std::size_t j) {
+        if (j >= n) return;
+        ahead[j % kRing] =
+            m_index.prefetchSlots(NormalizedOuterValues(rules, dir, m_upper, m_outer[j], buf));
+    };
+    const auto fetchCandidates = [&](std::size_t j, bool records) {
+        if (j >= n) return;
+        m_index.prefetchCandidates(ahead[j % kRing], [&](std::uint32_t c) {
+            if (records) {
+                m_inner.prefetchAccount(c);
+            } else {
+                m_inner.prefetchIndexEntry(c);
+            }
+        });
+    };
+    for (std::size_t j = 0; j < kSlotsAhead; ++j) fetchSlots(j);
+    for (std::size_t j = 0; j < kEntriesAhead; ++j) fetchCandidates(j, false);
+    for (std::size_t j = 0; j < kAccountsAhead; ++j) fetchCandidates(j, true);
+
+    for (std::size_t c = 0; c < m_chunks.size() && !m_cancel; ++c) {
+        Chunk& chunk = m_chunks[c];
+        const std::size_t last = std::min(n, (c + 1) * kChunk);
+        chunk.ends.reserve(last - c * kChunk);
+        for (std::size_t i = c * kChunk; i < last; ++i) {
+            fetchSlots(i + kSlotsAhead);
+            fetchCandidates(i + kEntriesAhead, false);
+            fetchCandidates(i + kAccountsAhead, true);
+            PrepareOuterCopy(rules, dir, m_upper, m_outer[i], copy);
+            IndexedMatches(m_index, copy, m_inner, found, scratch);
+            chunk.matches.insert(chunk.matches.end(), found.begin(), found.end());
+            chunk.ends.push_back(static_cast<std::uint32_t>(chunk.matches.size()));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_complete = c + 1;
+        }
+        m_done.notify_one();
+    }
+}
+
+std::span<const std::uint32_t> MatchAhead::matchesOf(std::size_t i) {
+    const std::size_t c = i / kChunk;
+    if (c >= m_chunks.size()) return {};
+    if (c >= m_seen) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_complete > c; });
+        m_seen = m_complete;
+    }
+    const Chunk& chunk = m_chunks[c];
+    const std::size_t k = i % kChunk;
+    const std::uint32_t begin = k == 0 ? 0 : chunk.ends[k - 1];
+    return {chunk.matches.data() + begin, chunk.ends[k] - begin};
 }
 
 // ---- scans ---------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/multi_match.h"
@@ -38,6 +42,27 @@ public:
     std::span<const std::uint32_t> candidates(const RuleValues& outer,
                                               std::vector<std::uint32_t>& scratch) const;
 
+    // Looking up an outer record costs a few reads at random places of a large index and
+    // store. A pass that knows which outer records come next starts those reads early: a
+    // Lookahead holds an outer record's term hashes; prefetchSlots starts loading the
+    // table slots it will read, and later prefetchCandidates hands each candidate it
+    // already finds to `f` (to fetch the inner records). Both are hints only: a wrong
+    // hash makes a wasted read, never another result.
+    struct Lookahead {
+        std::array<std::uint64_t, 3> hash{};
+        unsigned terms = 0;  // bit t: term t has a key
+    };
+    Lookahead prefetchSlots(const RuleValues& outer) const;
+    template <class F>
+    void prefetchCandidates(const Lookahead& ahead, F&& f) const {
+        for (std::size_t t = 0; t < m_terms.size(); ++t) {
+            if ((ahead.terms & (1U << t)) == 0) continue;
+            const std::span<const std::uint32_t> list = m_terms[t].table.find(ahead.hash[t]);
+            // Long lists are rare and read in order anyway; their first few records do.
+            for (std::size_t k = 0; k < list.size() && k < 4; ++k) f(list[k]);
+        }
+    }
+
     // The inner records that are in the index (the valid ones).
     std::size_t indexedRecords() const { return m_indexed; }
     // The number of terms of the code (0 for a code that never matches).
@@ -60,6 +85,9 @@ private:
         // Filling pass, records in descending order.
         void putPosting(std::uint32_t slot, std::uint32_t record);
         std::span<const std::uint32_t> find(std::uint64_t hash) const;
+        void prefetch(std::uint64_t hash) const {
+            if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
+        }
 
     private:
         struct Slot {
@@ -89,6 +117,45 @@ private:
     MatchDirection m_dir = MatchDirection::kApp1Outer;
     std::vector<Term> m_terms;
     std::size_t m_indexed = 0;
+};
+
+// The matches of every outer record of a pass, found ahead on a thread of its own while
+// the pass writes the rows of the records before: finding matches only reads the stores
+// and the index, and is most of what a pass spends waiting for memory. The results are
+// what IndexedMatches gives for each outer copy (PrepareOuterCopy with `upper`). The
+// stores and the index must not change while this exists.
+class MatchAhead {
+public:
+    MatchAhead(const MatchCandidateIndex& index, MatchUpper upper, const AccountStore& outer,
+               const AccountStore& inner);
+    MatchAhead(const MatchAhead&) = delete;
+    MatchAhead& operator=(const MatchAhead&) = delete;
+    // Stops the search where it is.
+    ~MatchAhead();
+
+    // The matches of outer record i (0-based), ascending; waits until they are known. Valid
+    // as long as this exists.
+    std::span<const std::uint32_t> matchesOf(std::size_t i);
+
+private:
+    static constexpr std::size_t kChunk = 1024;  // outer records handed over at a time
+    struct Chunk {
+        std::vector<std::uint32_t> ends;  // per record: end of its matches in `matches`
+        std::vector<std::uint32_t> matches;
+    };
+    void run();
+
+    const MatchCandidateIndex& m_index;
+    MatchUpper m_upper;
+    const AccountStore& m_outer;
+    const AccountStore& m_inner;
+    std::vector<Chunk> m_chunks;
+    std::size_t m_seen = 0;  // chunks known to be complete (read by the pass only)
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::size_t m_complete = 0;  // chunks complete (under m_mutex)
+    std::atomic<bool> m_cancel{false};
+    std::thread m_thread;
 };
 
 // The matches of one outer copy, as inner store indexes in ascending order: the plain

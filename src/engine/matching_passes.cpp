@@ -1,5 +1,6 @@
 #include "engine/matching_passes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,51 +31,58 @@ bool IsApplication(int x) {
 }
 
 // The inner side of a pass for one application and direction: App1's store in direction
-// B, the application's in A. With MatchScan::kIndexed the store is indexed once, when the
-// pass starts; the store must not change while the pass runs.
+// B, the application's in A, matched against the records of `outer` in their order. With
+// MatchScan::kIndexed the store is indexed once, when the pass starts, and the matches of
+// the outer records are found ahead (MatchAhead); the stores must not change while the
+// pass runs.
 class InnerSide {
 public:
     InnerSide(Context& ctx, const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
-              MatchScan scan)
+              const AccountStore& outer, MatchUpper upper, MatchScan scan)
         : m_ctx(ctx),
           m_rules(rules),
           m_dir(dir),
           m_inner(inner),
+          m_upper(upper),
           m_scan(scan),
           m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
-        if (m_scan == MatchScan::kIndexed) m_index.build(rules, dir, inner);
+        if (m_scan == MatchScan::kIndexed) {
+            m_index.build(rules, dir, inner);
+            m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner);
+        }
     }
 
-    // Calls onMatch(inner record) for every inner record that matches the outer copy, in
+    // Calls onMatch(inner record) for every inner record that matches outer record i, in
     // ascending store order; ends after the first match unless multiple matches are
     // checked, and after any record once the stop flag is set. Count2 is kept as the plain
     // walk of every record keeps it: the number of the record being examined, and after
     // the walk one past the last record examined.
     template <class OnMatch>
-    void scan(const EntSystemMemR& outerCopy, OnMatch&& onMatch) {
-        const auto examine = [&](std::size_t i) {
-            m_ctx.run.Count2 = static_cast<std::int32_t>(i + 1);
-            const AccountView rec = m_inner[i];
-            bool more = true;
-            if (EvaluateStoredPair(m_rules, m_dir, outerCopy, rec) == kPairMatch) {
-                onMatch(rec);
-                more = !m_stopAtFirst;
-            }
-            m_ctx.run.Count2 = static_cast<std::int32_t>(i + 2);
-            return more && !m_ctx.StopRequested;
-        };
+    void scan(std::size_t i, const AccountView& outer, OnMatch&& onMatch) {
         if (m_scan == MatchScan::kNested) {
-            for (std::size_t i = 0; i < m_inner.size(); ++i) {
-                if (!examine(i)) return;
+            PrepareOuterCopy(m_rules, m_dir, m_upper, outer, m_outerCopy);
+            for (std::size_t k = 0; k < m_inner.size(); ++k) {
+                m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
+                const AccountView rec = m_inner[k];
+                bool more = true;
+                if (EvaluateStoredPair(m_rules, m_dir, m_outerCopy, rec) == kPairMatch) {
+                    onMatch(rec);
+                    more = !m_stopAtFirst;
+                }
+                m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
+                if (!more || m_ctx.StopRequested) return;
             }
             return;
         }
-        // Records that are not candidates cannot match: walking past them changes nothing
-        // but Count2. The stop flag cannot change between two candidates (only the host's
-        // pump sets it, and a pass pumps between outer records), so ending at the same
-        // candidate as the plain walk ends at the same record.
-        for (const std::uint32_t i : m_index.candidates(outerCopy, m_scratch)) {
-            if (!examine(i)) return;
+        // Records that do not match change nothing but Count2, which the next record
+        // examined sets again; the stop flag cannot change while they are walked past
+        // (only the host's pump sets it, and it runs between outer records or in onMatch).
+        // So taking only the matches ends at the same record with the same Count2.
+        for (const std::uint32_t k : m_ahead->matchesOf(i)) {
+            m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
+            onMatch(m_inner[k]);
+            m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
+            if (m_stopAtFirst || m_ctx.StopRequested) return;
         }
         m_ctx.run.Count2 = static_cast<std::int32_t>(m_inner.size() + 1);
     }
@@ -84,10 +92,12 @@ private:
     MatchRules m_rules;
     MatchDirection m_dir;
     const AccountStore& m_inner;
+    MatchUpper m_upper;
     MatchScan m_scan;
     bool m_stopAtFirst;
     MatchCandidateIndex m_index;
-    std::vector<std::uint32_t> m_scratch;
+    std::unique_ptr<MatchAhead> m_ahead;
+    EntSystemMemR m_outerCopy;  // the nested scan's
 };
 
 // Compiles X's matching rules for a pass; false when rule 1 cannot be located.
@@ -115,8 +125,8 @@ int EndOuterRecord(Context& ctx) {
 // null, otherwise X's records are scanned and every match is recorded and handed to the
 // business rules; an App1 record without a match (an invalid one too) is an orphan.
 void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, InnerSide& inner,
-                     const indexArr5& aIndex, const indexArr5& bIndex, const AccountView& a,
-                     EntSystemMemR& outerCopy) {
+                     const indexArr5& aIndex, const indexArr5& bIndex, std::size_t i,
+                     const AccountView& a) {
     const std::size_t x = Ix(X);
     ctx.run.EntMatchFound = false;
     ctx.stats.EntRepObjectCounted[x] = 0;
@@ -126,9 +136,7 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, InnerSide& in
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
         xRepWriteEntXLog1(ctx, 'A', X, a, a, "Invalid Match Criteria");
     } else {
-        PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, a,
-                         outerCopy);
-        inner.scan(outerCopy, [&](const AccountView& b) {
+        inner.scan(i, a, [&](const AccountView& b) {
             subxMatchOKprocessingA2B(ctx, X, aIndex, bIndex, dupCnt, a, b);
             qavBusRuleProcess(ctx, X, a, b);
         });
@@ -144,12 +152,12 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
     const indexArr5 aIndex = IndexArr5Of(ctx, 1);
     const indexArr5 bIndex = IndexArr5Of(ctx, X);
     const AccountStore& app1 = ctx.stores[1].accounts;
-    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, scan);
-    EntSystemMemR outerCopy;
+    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
+                    MatchUpper::kAsciiOrEmpty, scan);
     // A pass entered with the stop flag set (the pass before it was stopped) examines
     // nothing: an account compared with part of the other side is no orphan.
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
-        MatchApp1Record(ctx, X, rules, inner, aIndex, bIndex, app1[i], outerCopy);
+        MatchApp1Record(ctx, X, rules, inner, aIndex, bIndex, i, app1[i]);
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
     return 0;
@@ -161,8 +169,8 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
     const indexArr5 aIndex = IndexArr5Of(ctx, 1);
     const indexArr5 bIndex = IndexArr5Of(ctx, X);
     const AccountStore& app = ctx.stores[X].accounts;
-    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, scan);
-    EntSystemMemR outerCopy;
+    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
+                    MatchUpper::kAscii, scan);
     for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
         const AccountView b = app[j];
         ctx.run.EntMatchFound = false;
@@ -174,8 +182,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
             xRepWriteEntXLog1(ctx, 'B', X, b, b, "Invalid Match Criteria");
         } else {
-            PrepareOuterCopy(rules, MatchDirection::kAppOuter, MatchUpper::kAscii, b, outerCopy);
-            inner.scan(outerCopy, [&](const AccountView& a) {
+            inner.scan(j, b, [&](const AccountView& a) {
                 subxMatchOKprocessingB2A(ctx, X, aIndex, bIndex, dupCnt, a, b);
             });
         }
@@ -300,27 +307,27 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         indexArr5 bIndex;
         std::unique_ptr<InnerSide> inner;
     };
+    const AccountStore& app1 = ctx.stores[1].accounts;
     std::vector<Target> targets;
     targets.reserve(apps.size());
     for (int y : apps) {
         const indexArr5 yIndex = IndexArr5Of(ctx, y);
         Target t{y, MatchRules::Of(ctx, y), {0, yIndex[1], yIndex[2], 0, 0}, nullptr};
+        // Normalised as in parallel mode: a plain upper-cased copy would keep leading
+        // zeros and ignore the case setting, so accounts that parallel mode matches (even
+        // byte-identical lower-case ones) would be orphans here.
         t.inner = std::make_unique<InnerSide>(ctx, t.rules, MatchDirection::kApp1Outer,
-                                              ctx.stores[y].accounts, scan);
+                                              ctx.stores[y].accounts, app1,
+                                              MatchUpper::kAsciiOrEmpty, scan);
         targets.push_back(std::move(t));
     }
 
     ClearWideSlots(ctx);
     ctx.run.Count = 1;
-    const AccountStore& app1 = ctx.stores[1].accounts;
-    EntSystemMemR outerCopy;
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
         const AccountView a = app1[i];
-        // Normalised as in parallel mode: a plain upper-cased copy would keep leading
-        // zeros and ignore the case setting, so accounts that parallel mode matches (even
-        // byte-identical lower-case ones) would be orphans here.
         for (Target& t : targets) {
-            MatchApp1Record(ctx, t.app, t.rules, *t.inner, aIndex, t.bIndex, a, outerCopy);
+            MatchApp1Record(ctx, t.app, t.rules, *t.inner, aIndex, t.bIndex, i, a);
         }
         FinishWideRow(ctx);
         if (const int status = EndOuterRecord(ctx); status != 0) return status;

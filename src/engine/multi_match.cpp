@@ -92,6 +92,15 @@ void PrepareOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper up
     NormalizeOuterCopy(rules, dir, upper, copy);
 }
 
+RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
+                                 const AccountView& outer, std::array<MatchValueBuffer, 4>& buf) {
+    RuleValues v = RuleValuesOf(outer, rules.outerPos(dir), rules.rulesRead());
+    for (std::size_t r = 1; r <= 3; ++r) {
+        if (!v[r].empty()) v[r] = NormalizeMatchValue(v[r], upper, rules.strictCase, buf[r]);
+    }
+    return v;
+}
+
 bool RuleValuesEqual(std::string_view outer, std::string_view inner) {
     return outer == inner && !IsNullValue(outer);
 }

@@ -72,6 +72,12 @@ void NormalizeOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper 
 void PrepareOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
                       const AccountView& outer, EntSystemMemR& copy);
 
+// The rule values of an outer record as NormalizeOuterCopy would leave them, without
+// copying the record: for looking ahead at records not yet matched. Points into `outer`
+// or `buf`.
+RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
+                                 const AccountView& outer, std::array<MatchValueBuffer, 4>& buf);
+
 // Rule values compared after normalisation: equal bytes, and not null. Two accounts that
 // both lack a value (empty, "NULL", "-", ...) are not the same identity for that rule.
 bool RuleValuesEqual(std::string_view outer, std::string_view inner);

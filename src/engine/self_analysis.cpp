@@ -154,7 +154,7 @@ int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::st
     }
     row += d;  // field 16 is empty
     row += d + Quoted(message);
-    writelnReport(ctx, 5, row);
+    WriteChannelLine(ctx, 5, row);
     return ReportWriteStatus(ctx);
 }
 

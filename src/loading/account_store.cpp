@@ -1,10 +1,21 @@
 #include "loading/account_store.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "project/text.h"
@@ -21,20 +32,35 @@ void AccountView::copyTo(EntSystemMemR& out) const {
     for (int i = 1; i <= m_count; ++i) out.setSlot(i, slot(i));
 }
 
-unsigned char* AccountStore::reserve(std::size_t bytes) {
-    if (bytes + kCopyPiece > m_room) {
+void AccountStore::BlockFree::operator()(unsigned char* p) const {
+    std::free(p);
+}
+
+unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
+    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_free) % align) % align;
+    if (m_free == nullptr || pad + bytes + kCopyPiece > m_room) {
         // A record never spans two blocks; the tail left in the old block is at most one
-        // record (7.7 kB) against blocks of up to 1 MiB.
+        // record (7.7 kB) or index page (32 kB) against blocks of up to 2 MiB.
         const std::size_t size = std::max(bytes + kCopyPiece, m_nextBlockBytes);
-        m_blocks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        void* block = nullptr;
+        if (size == kMaxBlockBytes) {
+            block = std::aligned_alloc(kMaxBlockBytes, size);
+            // Only a hint: without large pages the block works the same.
+            if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);
+        } else {
+            block = std::malloc(size);  // aligned for any pointer
+        }
+        if (block == nullptr) throw std::bad_alloc();
+        m_blocks.emplace_back(static_cast<unsigned char*>(block));
         m_free = m_blocks.back().get();
         m_room = size;
         m_reserved += size;
         m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kMaxBlockBytes);
+        pad = 0;
     }
-    unsigned char* p = m_free;
-    m_free += bytes;
-    m_room -= bytes;
+    unsigned char* p = m_free + pad;
+    m_free += pad + bytes;
+    m_room -= pad + bytes;
     return p;
 }
 
@@ -62,8 +88,10 @@ void AccountStore::append(const EntSystemMemR& rec) {
 
     const std::size_t page = m_count >> kIndexPageBits;
     if (page == m_index.size()) {
-        m_index.push_back(std::make_unique_for_overwrite<const unsigned char*[]>(kIndexPageSize));
-        m_reserved += kIndexPageSize * sizeof(const unsigned char*);
+        // Taken after the record is complete, so the record's copy pieces cannot reach it.
+        unsigned char* room =
+            reserve(kIndexPageSize * sizeof(const unsigned char*), alignof(const unsigned char*));
+        m_index.push_back(reinterpret_cast<const unsigned char**>(room));
     }
     m_index[page][m_count & kIndexPageMask] = start;
     ++m_count;
@@ -241,6 +269,9 @@ int BuildAttrPositionMap(Context& ctx, int app) {
             if (code == "X") continue;
             const auto pos = static_cast<std::size_t>(p);
             map.SchemaRowOfPos[pos] = r;
+            if (r < 256 && map.PosOfRow[static_cast<std::size_t>(r)] == 0) {
+                map.PosOfRow[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(p);
+            }
             map.AttrName[pos] = row.attrName.view();
             map.AttrNameUp[pos] = UpperAscii(row.attrName.view());
             SpecialCode c{};
@@ -262,6 +293,7 @@ int BuildAttrPositionMap(Context& ctx, int app) {
 int PositionOfRow(const Context& ctx, int app, int row) {
     if (!ValidApp(app) || row <= 0) return 0;
     const AttrPositionMap& map = ctx.stores[app].positions;
+    if (row < 256) return map.PosOfRow[static_cast<std::size_t>(row)];
     for (int i = 1; i <= kMaxRecordValues; ++i) {
         if (map.SchemaRowOfPos[static_cast<std::size_t>(i)] == row) return i;
     }
@@ -305,61 +337,172 @@ std::string AccountDumpPath(Context& ctx, int app) {
 
 int WriteAccountDump(Context& ctx, int app) {
     if (!ValidApp(app)) return 3;
-    const std::string path = AccountDumpPath(ctx, app);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 3;
+    AccountDumpWriter writer;
+    writer.start(ctx, app);
+    return writer.finish(ctx.stores[app].accounts, true);
+}
 
-    // The dump of a large export is several times its size: lines are built in a large
-    // buffer with fixed pieces per position instead of string appends.
-    const AppStores& st = ctx.stores[app];
+// ---- the dump writer -------------------------------------------------------------------
+
+struct AccountDumpWriter::Shared {
+    // Accounts [0, count) of an index page, from a given account on.
+    struct Batch {
+        const unsigned char* const* starts = nullptr;
+        std::size_t count = 0;
+    };
+
+    std::string path;
+    std::string temp;
+    std::FILE* file = nullptr;
+    bool failed = false;  // creating or writing failed; after start only the thread sets it
+
     std::array<std::string, kDumpPositions + 1> prefix;  // ,name," of each position
-    std::size_t prefixBytes = 0;
-    for (int p = 1; p <= kDumpPositions; ++p) {
-        std::string& text = prefix[static_cast<std::size_t>(p)];
-        text = ",";
-        text += st.positions.AttrName[static_cast<std::size_t>(p)].view();
-        text += ",\"";
-        prefixBytes += text.size();
-    }
     // What follows the last filled slot is the same for every account with that many
     // slots: the empty pairs up to position 20 and CR LF.
     std::array<std::string, kDumpPositions + 2> tail;
-    for (int p = kDumpPositions + 1; p >= 1; --p) {
-        const auto k = static_cast<std::size_t>(p);
-        tail[k] = p > kDumpPositions ? std::string("\r\n") : prefix[k] + "\"" + tail[k + 1];
-    }
-    const std::size_t lineMax = 12 + prefixBytes + kDumpPositions * (kMaxValueBytes + 1) + 2;
+    std::size_t lineMax = 0;  // the longest line an account can give
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Batch> queue;
+    bool closing = false;   // no more batches will come
+    bool dropping = false;  // the dump will not be kept: skip what is left
+    std::thread thread;
+
+    void run();
+};
+
+void AccountDumpWriter::Shared::run() {
+    // The dump of a large export is several times its size: lines are built in a large
+    // buffer with fixed pieces per position instead of string appends.
     std::vector<char> buf(std::max<std::size_t>(std::size_t{1} << 20, 2 * lineMax));
     std::size_t used = 0;
     bool ok = true;
     auto flush = [&] {
-        if (used > 0 && std::fwrite(buf.data(), 1, used, f) != used) ok = false;
+        if (ok && used > 0 && std::fwrite(buf.data(), 1, used, file) != used) ok = false;
         used = 0;
     };
-    for (AccountView acc : st.accounts) {
-        if (used + lineMax > buf.size()) flush();
-        char* w = buf.data() + used;
-        w = std::to_chars(w, w + 12, acc.RecNo).ptr;
-        auto pair = [&w, &prefix](int p, std::string_view value) {
-            const std::string& text = prefix[static_cast<std::size_t>(p)];
-            CopyShort(w, text.data(), text.size());
-            w += text.size();
-            CopyShort(w, value.data(), value.size());
-            w += value.size();
-            *w++ = '"';
-        };
-        int next = 1;
-        acc.forEachSlot(kDumpPositions, [&](int p, std::string_view value) {
-            pair(p, value);
-            next = p + 1;
-        });
-        const std::string& rest = tail[static_cast<std::size_t>(next)];
-        std::memcpy(w, rest.data(), rest.size());
-        used = static_cast<std::size_t>(w + rest.size() - buf.data());
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return !queue.empty() || closing; });
+            if (queue.empty() || dropping) break;
+            batch = queue.front();
+            queue.pop_front();
+        }
+        if (!ok) continue;  // keep taking batches so the loader never waits on a full queue
+        for (std::size_t i = 0; i < batch.count; ++i) {
+            if (used + lineMax > buf.size()) flush();
+            const AccountView acc(batch.starts[i]);
+            char* w = buf.data() + used;
+            w = std::to_chars(w, w + 12, acc.RecNo).ptr;
+            int next = 1;
+            acc.forEachSlot(kDumpPositions, [&](int p, std::string_view value) {
+                const std::string& text = prefix[static_cast<std::size_t>(p)];
+                CopyShort(w, text.data(), text.size());
+                w += text.size();
+                CopyShort(w, value.data(), value.size());
+                w += value.size();
+                *w++ = '"';
+                next = p + 1;
+            });
+            const std::string& rest = tail[static_cast<std::size_t>(next)];
+            std::memcpy(w, rest.data(), rest.size());
+            used = static_cast<std::size_t>(w + rest.size() - buf.data());
+        }
     }
     flush();
-    if (std::fclose(f) != 0) ok = false;
-    return ok ? 0 : 3;
+    if (!ok) failed = true;
+}
+
+AccountDumpWriter::AccountDumpWriter() : m_shared(std::make_unique<Shared>()) {}
+
+AccountDumpWriter::~AccountDumpWriter() {
+    if (m_shared->file != nullptr) finish(AccountStore{}, false);
+}
+
+void AccountDumpWriter::start(Context& ctx, int app) {
+    Shared& sh = *m_shared;
+    if (sh.file != nullptr || !ValidApp(app)) {
+        sh.failed = true;
+        return;
+    }
+    m_handed = 0;
+    sh.failed = sh.closing = sh.dropping = false;
+    sh.queue.clear();
+    sh.path = AccountDumpPath(ctx, app);
+    sh.temp = sh.path + ".tmp";
+    std::size_t prefixBytes = 0;
+    const AttrPositionMap& positions = ctx.stores[app].positions;
+    for (int p = 1; p <= kDumpPositions; ++p) {
+        std::string& text = sh.prefix[static_cast<std::size_t>(p)];
+        text = ",";
+        text += positions.AttrName[static_cast<std::size_t>(p)].view();
+        text += ",\"";
+        prefixBytes += text.size();
+    }
+    for (int p = kDumpPositions + 1; p >= 1; --p) {
+        const auto k = static_cast<std::size_t>(p);
+        sh.tail[k] =
+            p > kDumpPositions ? std::string("\r\n") : sh.prefix[k] + "\"" + sh.tail[k + 1];
+    }
+    sh.lineMax = 12 + prefixBytes + kDumpPositions * (kMaxValueBytes + 1) + 2;
+
+    sh.file = std::fopen(sh.temp.c_str(), "wb");
+    if (sh.file == nullptr) {
+        sh.failed = true;
+        return;
+    }
+    sh.thread = std::thread([&sh] { sh.run(); });
+}
+
+void AccountDumpWriter::handOver(const AccountStore& store, bool all) {
+    Shared& sh = *m_shared;
+    if (!sh.thread.joinable()) {
+        m_handed = store.size();
+        return;
+    }
+    constexpr std::size_t kPage = AccountStore::kIndexPageSize;
+    const std::size_t end = all ? store.size() : store.size() / kPage * kPage;
+    if (end <= m_handed) return;
+    {
+        std::lock_guard<std::mutex> lock(sh.mutex);
+        while (m_handed < end) {
+            const std::size_t page = m_handed / kPage;
+            const std::size_t from = m_handed % kPage;
+            const std::size_t to = std::min(end, (page + 1) * kPage);
+            sh.queue.push_back({store.indexPage(page) + from, to - m_handed});
+            m_handed = to;
+        }
+    }
+    sh.wake.notify_one();
+}
+
+int AccountDumpWriter::finish(const AccountStore& store, bool keep) {
+    Shared& sh = *m_shared;
+    if (keep && sh.path.empty()) return 3;  // never started
+    if (keep) handOver(store, true);
+    if (sh.thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(sh.mutex);
+            sh.closing = true;
+            sh.dropping = !keep;
+        }
+        sh.wake.notify_one();
+        sh.thread.join();
+    }
+    if (sh.file != nullptr) {
+        if (std::fclose(sh.file) != 0) sh.failed = true;
+        sh.file = nullptr;
+        std::error_code ec;
+        if (keep && !sh.failed) {
+            std::filesystem::rename(sh.temp, sh.path, ec);
+            if (ec) sh.failed = true;
+        }
+        if (!keep || sh.failed) std::filesystem::remove(sh.temp, ec);
+    }
+    return keep && sh.failed ? 3 : 0;
 }
 
 }  // namespace qav

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,39 @@ void ClearSlots(const Context& ctx, int app, EntSystemMemR& rec);
 // pairs ,name,"value" (positions 1..20), CR LF. Returns 0, or 3 when the file cannot be
 // created or written.
 int WriteAccountDump(Context& ctx, int app);
+
+// Writes the account dump of one application while its accounts are still being loaded:
+// the loader hands over what it has stored, a second thread formats and writes it, so a
+// large load does not wait for its dump afterwards. The dump goes to a temporary file
+// beside the final one and takes its place only in finish(), so a load that ends without
+// a dump leaves the previous dump untouched. Nothing here calls the host.
+class AccountDumpWriter {
+public:
+    AccountDumpWriter();
+    AccountDumpWriter(const AccountDumpWriter&) = delete;
+    AccountDumpWriter& operator=(const AccountDumpWriter&) = delete;
+    // An unfinished dump is abandoned (see finish).
+    ~AccountDumpWriter();
+
+    // Takes the column names from the application's position map (build it first) and
+    // creates the temporary file. A creation failure is kept for finish() to report.
+    void start(Context& ctx, int app);
+    // Hands over the accounts appended since the last call, in whole index pages; cheap
+    // enough to call after every record.
+    void offer(const AccountStore& store) {
+        if (store.size() - m_handed >= AccountStore::kIndexPageSize) handOver(store, false);
+    }
+    // keep: hands over the rest, waits for the writing to end and puts the dump in place;
+    // returns 0, or 3 when it could not be created, written or put in place.
+    // !keep: waits and removes the temporary file; returns 0.
+    int finish(const AccountStore& store, bool keep);
+
+private:
+    struct Shared;
+    void handOver(const AccountStore& store, bool all);
+    std::unique_ptr<Shared> m_shared;
+    std::size_t m_handed = 0;  // accounts handed over so far
+};
 // The path WriteAccountDump writes.
 std::string AccountDumpPath(Context& ctx, int app);
 

@@ -246,6 +246,7 @@ int qavLoadEntXSystemtoMem(Context& ctx, int app) {
     }
 
     SetUpIndexes(s);
+    s.dump.start(ctx, app);
     const int readResult = ReadInput(s);
     if (readResult != kLoadDone) return readResult;
 
@@ -271,7 +272,7 @@ int qavLoadEntXSystemtoMem(Context& ctx, int app) {
     ctx.stats.EntXInscope[k] = s.v.InScopeCount;
     if (total < 1 || s.v.InScopeCount < 1) {
         result = kLoadNoRecords;
-    } else if (WriteAccountDump(ctx, app) != 0) {
+    } else if (s.dump.finish(ctx.stores[app].accounts, true) != 0) {
         LogIssue(ctx, "cannot write", AccountDumpPath(ctx, app));
     }
 

@@ -91,6 +91,59 @@ bool BlockLineReader::atEnd() {
 
 // ---- BufferedTextOut -----------------------------------------------------------------
 
+// ---- BackgroundFileWriter ------------------------------------------------------------
+
+BackgroundFileWriter::BackgroundFileWriter(std::FILE* file) : m_file(file) {
+    m_thread = std::thread([this] { run(); });
+}
+
+BackgroundFileWriter::~BackgroundFileWriter() {
+    finish();
+}
+
+void BackgroundFileWriter::run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_busy || m_closing; });
+        if (!m_busy) return;
+        const std::size_t bytes = m_pendingBytes;
+        lock.unlock();
+        const bool ok =
+            m_file != nullptr && std::fwrite(m_pending.data(), 1, bytes, m_file) == bytes;
+        lock.lock();
+        if (!ok) m_failed = true;
+        m_busy = false;
+        m_wake.notify_all();
+    }
+}
+
+void BackgroundFileWriter::submit(std::vector<char>& buf, std::size_t used) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_busy; });
+    const std::size_t size = buf.size();
+    std::swap(buf, m_pending);
+    m_pendingBytes = used;
+    m_busy = used > 0;
+    if (buf.size() < size) buf.resize(size);
+    lock.unlock();
+    m_wake.notify_all();
+}
+
+bool BackgroundFileWriter::finish() {
+    if (m_thread.joinable()) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return !m_busy; });
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    return !m_failed;
+}
+
+// ---- BufferedTextOut ---------------------------------------------------------------------
+
 BufferedTextOut::~BufferedTextOut() {
     close();
 }
@@ -104,8 +157,9 @@ bool BufferedTextOut::open(const std::string& path) {
 }
 
 void BufferedTextOut::flush() {
-    if (m_file != nullptr && m_used > 0 && std::fwrite(m_buf.data(), 1, m_used, m_file) != m_used) {
-        m_failed = true;
+    if (m_file != nullptr && m_used > 0) {
+        if (!m_writer) m_writer = std::make_unique<BackgroundFileWriter>(m_file);
+        m_writer->submit(m_buf, m_used);
     }
     m_used = 0;
 }
@@ -145,6 +199,10 @@ void BufferedTextOut::commitLine(const char* end) {
 bool BufferedTextOut::close() {
     if (m_file == nullptr) return !m_failed;
     flush();
+    if (m_writer) {
+        if (!m_writer->finish()) m_failed = true;
+        m_writer.reset();
+    }
     if (std::fclose(m_file) != 0) m_failed = true;
     m_file = nullptr;
     m_buf.clear();

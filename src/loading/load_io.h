@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qav {
@@ -57,6 +61,37 @@ private:
 // A text file written through a large buffer, each line followed by CR LF. Write
 // failures are remembered (close reports them) and never thrown. A file that could not
 // be created swallows what is written to it.
+// Writes buffers to a file on a thread of its own, so that the thread that fills them
+// does not wait while the system copies the bytes: one buffer is written while the next
+// is filled. The file stays the caller's; nothing else may write to it until finish().
+class BackgroundFileWriter {
+public:
+    explicit BackgroundFileWriter(std::FILE* file);
+    BackgroundFileWriter(const BackgroundFileWriter&) = delete;
+    BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
+    ~BackgroundFileWriter();
+
+    // Hands over the first `used` bytes of `buf` and puts a buffer free for filling in its
+    // place (of the same size at least); waits only while the previous one is still
+    // being written.
+    void submit(std::vector<char>& buf, std::size_t used);
+    // Waits until everything handed over is written; false when any write failed.
+    bool finish();
+
+private:
+    void run();
+
+    std::FILE* m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<char> m_pending;  // being written (or waiting to be)
+    std::size_t m_pendingBytes = 0;
+    bool m_busy = false;
+    bool m_closing = false;
+    bool m_failed = false;
+    std::thread m_thread;
+};
+
 class BufferedTextOut {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -89,6 +124,8 @@ private:
     std::vector<char> m_buf;
     std::size_t m_used = 0;
     bool m_failed = false;
+    // Started at the first full buffer: an export copy is as large as the export.
+    std::unique_ptr<BackgroundFileWriter> m_writer;
 };
 
 // Results of ConvertLfToCrLf.

@@ -43,6 +43,7 @@ void LoadSession::keepAccount() {
     ++v.InScopeCount;
     temp.Data.RecNo = v.InScopeCount;
     AppendAccount(ctx, app, temp);
+    dump.offer(ctx.stores[app].accounts);
 }
 
 void LoadSession::countRecordForProgress() {

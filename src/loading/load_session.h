@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "loading/account_store.h"
 #include "loading/load_io.h"
 #include "loading/load_time.h"
 #include "loading/stores.h"
@@ -131,6 +132,9 @@ public:
     bool valueLimitHit = false;
     // The input line number of the record that hit the value limit.
     long long valueLimitLine = 0;
+    // Writes "zentsysdmp<n>.txt" alongside the load; started once the position map is
+    // built, kept only when the load ends with accounts.
+    AccountDumpWriter dump;
 
     // The next input line: the pending line when one was handed back, otherwise the next
     // line of the file. The view stays valid until the next call.

@@ -165,6 +165,24 @@ public:
     // Bytes held for the accounts: arena blocks and index pages.
     std::size_t bytesReserved() const { return m_reserved; }
 
+    // The index is kept in pages of this many accounts. A page and the records it points
+    // at never move, so another thread may read accounts handed to it by page while
+    // later accounts are appended.
+    static constexpr std::size_t kIndexPageSize = std::size_t{1} << 12;
+    // Where accounts page * kIndexPageSize ... start (page < pages in use).
+    const unsigned char* const* indexPage(std::size_t page) const { return m_index[page]; }
+
+    // Hints for a pass that will soon read account i at random: start loading where it
+    // starts (the index entry), then, once that is in, the account itself.
+    void prefetchIndexEntry(std::size_t i) const {
+        __builtin_prefetch(&m_index[i >> kIndexPageBits][i & kIndexPageMask]);
+    }
+    void prefetchAccount(std::size_t i) const {
+        const unsigned char* p = m_index[i >> kIndexPageBits][i & kIndexPageMask];
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + 64);
+    }
+
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -198,20 +216,28 @@ public:
 
 private:
     static constexpr std::size_t kIndexPageBits = 12;
-    static constexpr std::size_t kIndexPageSize = std::size_t{1} << kIndexPageBits;
+    static_assert(kIndexPageSize == std::size_t{1} << kIndexPageBits);
     static constexpr std::size_t kIndexPageMask = kIndexPageSize - 1;
     static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
-    static constexpr std::size_t kMaxBlockBytes = std::size_t{1} << 20;
+    // Blocks of this size are laid out so that the system can map each with one large
+    // page: a pass reads accounts at random, and with small pages nearly every read of a
+    // large store would also miss the processor's address cache.
+    static constexpr std::size_t kMaxBlockBytes = std::size_t{2} << 20;
     // Values are copied in 16-byte pieces, which may write up to 15 bytes past a record.
     static constexpr std::size_t kCopyPiece = 16;
 
-    unsigned char* reserve(std::size_t bytes);
+    // `bytes` at a multiple of `align` (at most 16) with kCopyPiece spare bytes behind.
+    unsigned char* reserve(std::size_t bytes, std::size_t align = 1);
 
-    std::vector<std::unique_ptr<unsigned char[]>> m_blocks;
+    struct BlockFree {
+        void operator()(unsigned char* p) const;
+    };
+    std::vector<std::unique_ptr<unsigned char[], BlockFree>> m_blocks;
     std::size_t m_nextBlockBytes = kFirstBlockBytes;
     unsigned char* m_free = nullptr;  // next free byte of the newest block
     std::size_t m_room = 0;           // bytes left in the newest block
-    std::vector<std::unique_ptr<const unsigned char*[]>> m_index;
+    // Index pages live in the arena blocks too (their pointers here move, they do not).
+    std::vector<const unsigned char**> m_index;
     std::size_t m_count = 0;
     std::size_t m_reserved = 0;
 };
@@ -227,6 +253,9 @@ struct AttrPositionMap {
     std::array<std::int32_t, kMapPositions + 1> SchemaRowOfPos{};
     // The number of positions filled.
     int count = 0;
+    // The first position of schema row r (r = 1..255; 0 when the row has none), for
+    // looking positions up once per report row instead of searching the map.
+    std::array<std::uint8_t, 256> PosOfRow{};
 };
 
 // One line of the auxiliary file.

@@ -1,6 +1,7 @@
 #include "output/log_rows.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "loading/account_store.h"
 #include "output/rect_files.h"
@@ -50,6 +51,15 @@ public:
         m_first = false;
         m_row += '"';
         m_row += v;
+        m_row += '"';
+        return *this;
+    }
+    // One quoted field made of several pieces, without building it first.
+    Row& q(std::initializer_list<std::string_view> pieces) {
+        if (!m_first) m_row += m_delim;
+        m_first = false;
+        m_row += '"';
+        for (std::string_view v : pieces) m_row += v;
         m_row += '"';
         return *this;
     }
@@ -116,8 +126,8 @@ bool AccountsLoaded(const Context& ctx, int g) {
     return ctx.project.rec.AccountStoreLoaded[static_cast<std::size_t>(g)] == kStoreReady;
 }
 
-int WriteChannel(Context& ctx, int channel, const std::string& line) {
-    writelnReport(ctx, channel, line);
+int WriteChannel(Context& ctx, int channel, std::string_view line) {
+    WriteChannelLine(ctx, channel, line);
     return ReportWriteStatus(ctx);
 }
 
@@ -260,20 +270,22 @@ int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef 
         return ReportWriteStatus(ctx);
     }
 
+    // A pass writes one of these rows per account and pair: the texts are views, so that
+    // a row costs no allocation beyond its own.
     const bool dirB = EntPrim == 'B';
-    const std::string s1(SystemName(ctx, 1));
-    const std::string sx(SystemName(ctx, x));
+    const std::string_view s1 = SystemName(ctx, 1);
+    const std::string_view sx = SystemName(ctx, x);
     const IdentityPositions posA = IdentityPositionsOf(ctx, 1);
     const IdentityPositions posX = IdentityPositionsOf(ctx, x);
+    const std::string_view from = dirB ? sx : s1;
+    const std::string_view to = dirB ? s1 : sx;
 
     Row row(ReportDelimiter(ctx));
     row.raw(std::string_view(&EntPrim, 1));
     row.q(LogArgStr);
-    row.q(dirB ? sx + " -> " + s1 : s1 + " -> " + sx);
+    row.q({from, " -> ", to});
     row.q(dirB ? "match B-A" : "match A-B");
 
-    const std::string from = dirB ? sx : s1;
-    const std::string to = dirB ? s1 : sx;
     switch (kind) {
         case Kind::Orphan:
         case Kind::Invalid: {
@@ -292,7 +304,7 @@ int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef 
             }
             row.raw({});
             const char* lead = kind == Kind::Orphan ? "No match " : "Invalid Match Criteria ";
-            row.q(lead + from + " to " + to);
+            row.q({lead, from, " to ", to});
             return WriteChannel(ctx, kind == Kind::Orphan ? 1 : 10, row.str());
         }
         case Kind::Match:
@@ -303,9 +315,8 @@ int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef 
             row.raw({});
             IdentityFields(row, posX, b, missing);
             row.raw({});
-            row.q("Matched on " + s1 + " " +
-                  std::string(AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x))) + " to " + sx + " " +
-                  std::string(AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))));
+            row.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)), " to ", sx,
+                   " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
             return WriteChannel(ctx, 10, row.str());
         }
     }

@@ -45,7 +45,7 @@ std::string CommentLine(std::string_view head, std::string_view message) {
 }
 
 int WriteLines(Context& ctx, int channel, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) writelnReport(ctx, channel, line);
+    for (const std::string& line : lines) WriteChannelLine(ctx, channel, line);
     return ReportWriteStatus(ctx);
 }
 
@@ -173,8 +173,8 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         changeLine += columns[i] == attrName ? Quoted(change) : held;
         rollbackLine += held;
     }
-    writelnReport(ctx, changeChannel, changeLine);
-    writelnReport(ctx, rollbackChannel, rollbackLine);
+    WriteChannelLine(ctx, changeChannel, changeLine);
+    WriteChannelLine(ctx, rollbackChannel, rollbackLine);
     return ReportWriteStatus(ctx);
 }
 
@@ -194,8 +194,8 @@ int WriteRectHeaders(Context& ctx) {
         if (IsDirectoryType(type)) continue;
         const std::string columns = RectColumnList(ctx, n, ",");
         if (type == "SAP") {
-            writelnReport(ctx, n * 10 + 1, columns);
-            writelnReport(ctx, n * 10 + 2, columns);
+            WriteChannelLine(ctx, n * 10 + 1, columns);
+            WriteChannelLine(ctx, n * 10 + 2, columns);
             continue;
         }
         WriteControlFile(ctx, ReportFileKind::RectControl, n,

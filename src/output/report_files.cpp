@@ -187,6 +187,12 @@ std::string writelnReport(Context& ctx, int channel, std::string_view line) {
     return std::string(line);
 }
 
+int WriteChannelLine(Context& ctx, int channel, std::string_view line) {
+    const int slot = SlotOfChannel(channel);
+    if (slot < 0) return kReportWriteFailed;
+    return WriteSlotLine(ctx, slot, line);
+}
+
 int WriteSlotLine(Context& ctx, int slot, std::string_view line) {
     ReportFile& f = ctx.output.files[static_cast<std::size_t>(slot)];
     if (!f.isOpen()) {

@@ -124,6 +124,9 @@ std::string ReportFileName(const Context& ctx, ReportFileKind kind, int app = 0)
 // rollback file of application n. Any other channel writes nothing and returns "".
 // A failed write is recorded (ReportWriteError) and the line is still returned.
 std::string writelnReport(Context& ctx, int channel, std::string_view line);
+// The same without the copy of the line: 0, or kReportWriteFailed when this line could
+// not be written (also for an unknown channel, which writes nothing).
+int WriteChannelLine(Context& ctx, int channel, std::string_view line);
 // 0, or kReportWriteFailed once any report file of the run failed to take a line.
 int ReportWriteStatus(const Context& ctx);
 // "" or the failure: "Cannot write report file <path>: <system text>".
