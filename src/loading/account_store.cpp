@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -36,6 +37,26 @@ void AccountStore::BlockFree::operator()(unsigned char* p) const {
     std::free(p);
 }
 
+namespace {
+
+// A large block whose memory the system has already supplied: touching it makes the
+// system clear its pages on the calling thread, not on the one that fills it later.
+unsigned char* NewLargeBlock(std::size_t size) {
+    void* block = std::aligned_alloc(size, size);
+    if (block == nullptr) return nullptr;
+    // Only a hint: without large pages the block works the same.
+    ::madvise(block, size, MADV_HUGEPAGE);
+    auto* bytes = static_cast<volatile unsigned char*>(block);
+    for (std::size_t o = 0; o < size; o += 4096) bytes[o] = 0;
+    return static_cast<unsigned char*>(block);
+}
+
+}  // namespace
+
+AccountStore::~AccountStore() {
+    clear();
+}
+
 unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_free) % align) % align;
     if (m_free == nullptr || pad + bytes + kCopyPiece > m_room) {
@@ -44,9 +65,19 @@ unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
         const std::size_t size = std::max(bytes + kCopyPiece, m_nextBlockBytes);
         void* block = nullptr;
         if (size == kMaxBlockBytes) {
-            block = std::aligned_alloc(kMaxBlockBytes, size);
-            // Only a hint: without large pages the block works the same.
-            if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);
+            // A large store takes one large block after another: the next one is prepared
+            // on another thread while this one fills.
+            if (m_spare.valid()) {
+                block = m_spare.get();
+                m_reserved -= size;  // counted when it was asked for
+            }
+            if (block == nullptr) block = NewLargeBlock(size);
+            try {
+                m_spare = std::async(std::launch::async, NewLargeBlock, size);
+                m_reserved += size;
+            } catch (const std::system_error&) {
+                // No thread to spare: the next block is made when it is needed.
+            }
         } else {
             block = std::malloc(size);  // aligned for any pointer
         }
@@ -98,6 +129,7 @@ void AccountStore::append(const EntSystemMemR& rec) {
 }
 
 void AccountStore::clear() {
+    if (m_spare.valid()) std::free(m_spare.get());
     m_blocks.clear();
     m_blocks.shrink_to_fit();
     m_index.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -148,6 +149,7 @@ private:
 class AccountStore {
 public:
     AccountStore() = default;
+    ~AccountStore();
     AccountStore(const AccountStore&) = delete;
     AccountStore& operator=(const AccountStore&) = delete;
 
@@ -240,6 +242,7 @@ private:
     std::vector<const unsigned char**> m_index;
     std::size_t m_count = 0;
     std::size_t m_reserved = 0;
+    std::future<unsigned char*> m_spare;  // the next large block, being prepared
 };
 
 // Which schema attribute fills which value slot: built from the schema rows that are not

@@ -177,7 +177,8 @@ struct RunCase {
     bool strictMatch;
     bool strictBusRules;
     bool verbose;
-    int stopAfter;  // pumps before the Stop button is pressed; 0 never
+    int stopAfter;       // pumps before the Stop button is pressed; 0 never
+    int accounts = 200;  // per application
 };
 
 struct RunResult {
@@ -196,6 +197,7 @@ struct RunResult {
 };
 
 constexpr int kAccountsPerApp = 200;
+static_assert(kAccountsPerApp == RunCase{}.accounts);
 
 RunResult RunOnce(const std::filesystem::path& folder, const RunCase& c, std::uint64_t seed,
                   MatchScan scan) {
@@ -209,7 +211,7 @@ RunResult RunOnce(const std::filesystem::path& folder, const RunCase& c, std::ui
     o.MatchStrictCase = c.strictMatch ? 1 : 0;
     o.BusRuleStrictCase = c.strictBusRules ? 1 : 0;
     p.ctx.report.verboseDisplay = c.verbose ? 1 : 0;
-    Populate(p, c.mask, seed, kAccountsPerApp);
+    Populate(p, c.mask, seed, c.accounts);
     if (c.stopAfter > 0) {
         p.host.onPump = [&p, &c] {
             if (p.host.pumps == c.stopAfter) p.ctx.StopRequested = true;
@@ -235,6 +237,29 @@ RunResult RunOnce(const std::filesystem::path& folder, const RunCase& c, std::ui
                              setups[meant].code);
     }
     return r;
+}
+
+void ExpectSameRun(const RunResult& ix, const RunResult& ref) {
+    EXPECT_EQ(ix.rc, 0);
+    EXPECT_EQ(ix.rc, ref.rc);
+    ASSERT_EQ(ix.files.size(), ref.files.size());
+    for (const auto& [name, text] : ref.files) {
+        const auto it = ix.files.find(name);
+        ASSERT_NE(it, ix.files.end()) << name;
+        EXPECT_TRUE(it->second == text)
+            << name << " differs at " << FirstDifference(it->second, text);
+    }
+    const auto ci = Counters(ix.stats);
+    const auto cr = Counters(ref.stats);
+    for (std::size_t k = 0; k < ci.size(); ++k)
+        EXPECT_EQ(ci[k].second, cr[k].second) << ci[k].first;
+    EXPECT_EQ(ix.progressLines, ref.progressLines);
+    EXPECT_EQ(ix.progress, ref.progress);
+    EXPECT_EQ(ix.pumps, ref.pumps);
+    EXPECT_EQ(ix.scrolls, ref.scrolls);
+    EXPECT_EQ(ix.count, ref.count);
+    EXPECT_EQ(ix.count2, ref.count2);
+    EXPECT_EQ(ix.systemLog, ref.systemLog);
 }
 
 std::vector<RunCase> DifferentialCases() {
@@ -280,26 +305,7 @@ TEST(MatchingPassesDifferentialTest, IndexedPassesWriteWhatTheNestedScanWrites) 
         const RunResult ref = RunOnce(folder / "nested", c, seed, MatchScan::kNested);
         std::filesystem::remove_all(folder);
 
-        EXPECT_EQ(ix.rc, 0);
-        EXPECT_EQ(ix.rc, ref.rc);
-        ASSERT_EQ(ix.files.size(), ref.files.size());
-        for (const auto& [name, text] : ref.files) {
-            const auto it = ix.files.find(name);
-            ASSERT_NE(it, ix.files.end()) << name;
-            EXPECT_TRUE(it->second == text)
-                << name << " differs at " << FirstDifference(it->second, text);
-        }
-        const auto ci = Counters(ix.stats);
-        const auto cr = Counters(ref.stats);
-        for (std::size_t k = 0; k < ci.size(); ++k)
-            EXPECT_EQ(ci[k].second, cr[k].second) << ci[k].first;
-        EXPECT_EQ(ix.progressLines, ref.progressLines);
-        EXPECT_EQ(ix.progress, ref.progress);
-        EXPECT_EQ(ix.pumps, ref.pumps);
-        EXPECT_EQ(ix.scrolls, ref.scrolls);
-        EXPECT_EQ(ix.count, ref.count);
-        EXPECT_EQ(ix.count2, ref.count2);
-        EXPECT_EQ(ix.systemLog, ref.systemLog);
+        ExpectSameRun(ix, ref);
 
         const qavGlobStatsR& s = ix.stats;
         matchesA += Sum(s.IDVtoEntXmatches);
@@ -340,6 +346,31 @@ TEST(MatchingPassesDifferentialTest, IndexedPassesWriteWhatTheNestedScanWrites) 
     for (const auto& setup : test::AllRuleSetups()) {
         EXPECT_TRUE(codeSeen[static_cast<std::size_t>(setup.code)]) << setup.name;
     }
+}
+
+// Long passes: the matches are found ahead in pieces of about a thousand outer records, so
+// a few thousand accounts cross several pieces (and a stop in the middle of one).
+TEST(MatchingPassesDifferentialTest, LongPassesWriteWhatTheNestedScanWrites) {
+    test::TempFolder dir;
+    const RunCase cases[] = {
+        {kModeParallel, 2 + 4, 0, false, false, true, false, 0, 2500},
+        {kModeParallel, 2 + 8, 3, true, true, false, true, 1700, 2500},
+        {kModeCascade, 2 + 4 + 16, 5, false, false, false, false, 0, 2500},
+    };
+    long long matches = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("long case " + std::to_string(i));
+        const std::filesystem::path folder = dir.fspath() / ("long" + std::to_string(i));
+        const RunResult ix = RunOnce(folder / "indexed", cases[i], 77 + i, MatchScan::kIndexed);
+        const RunResult ref = RunOnce(folder / "nested", cases[i], 77 + i, MatchScan::kNested);
+        std::filesystem::remove_all(folder);
+        ExpectSameRun(ix, ref);
+        matches += Sum(ix.stats.IDVtoEntXmatches) + Sum(ix.stats.EntXtoIDVmatches);
+        if (cases[i].stopAfter > 0) {
+            EXPECT_EQ(ix.pumps, cases[i].stopAfter);
+        }
+    }
+    EXPECT_GT(matches, 2500);
 }
 
 }  // namespace

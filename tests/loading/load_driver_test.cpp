@@ -76,6 +76,53 @@ TEST_F(LoadDriverTest, CsvExportFillsStoreExportCopyAndTotals) {
     EXPECT_GE(host.pumps, 5);  // once before the loop and after every line
 }
 
+// Enough accounts that the account dump is handed to its writer in several pieces while
+// the export is read, and that the store spans several large blocks: every account is in
+// the store and in the dump, once and in file order. A second load of another export
+// replaces the dump, and a load that ends without accounts leaves the last dump as it was.
+TEST_F(LoadDriverTest, LargeLoadsDumpEveryAccountInOrder) {
+    App(2, "Generic", "CSV", ",");
+    ctx.project.ent.EntityCSVHeaderYN[2] = "Y";
+    SetSchema(ctx, 2, {{"uid", "ACCNT"}, {"note", ""}});
+    const std::string pad(200, 'p');
+    auto exportOf = [&](int n, const char* prefix) {
+        std::string text = "uid,note\r\n";
+        for (int i = 1; i <= n; ++i) {
+            text += prefix + std::to_string(i) + "," + pad + std::to_string(i % 7) + "\r\n";
+        }
+        return text;
+    };
+    auto dumpOf = [&](int n, const char* prefix) {
+        std::string empties;
+        for (int p = 3; p <= 20; ++p) empties += ",,\"\"";
+        std::string text;
+        for (int i = 1; i <= n; ++i) {
+            text += std::to_string(i) + ",uid,\"" + prefix + std::to_string(i) + "\",note,\"" +
+                    pad + std::to_string(i % 7) + "\"" + empties + "\r\n";
+        }
+        return text;
+    };
+    constexpr int kAccounts = 30000;  // 7 index pages, about 6 MB of values
+    Input("export.csv", exportOf(kAccounts, "a"));
+    ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
+    ASSERT_EQ(Stored(2), static_cast<std::size_t>(kAccounts));
+    for (std::size_t i = 0; i < Stored(2); ++i) {
+        const AccountView acc = ctx.stores[2].accounts[i];
+        ASSERT_EQ(acc.RecNo, static_cast<int>(i) + 1);
+        ASSERT_EQ(acc.slot(1), "a" + std::to_string(i + 1));
+    }
+    EXPECT_TRUE(Output("zentsysdmp2.txt") == dumpOf(kAccounts, "a"));
+
+    Input("export.csv", exportOf(kAccounts - 1, "b"));
+    ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
+    EXPECT_TRUE(Output("zentsysdmp2.txt") == dumpOf(kAccounts - 1, "b"));
+
+    Input("export.csv", "uid,note\r\n");
+    EXPECT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadNoRecords);
+    EXPECT_TRUE(Output("zentsysdmp2.txt") == dumpOf(kAccounts - 1, "b"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "output/zentsysdmp2.txt.tmp"));
+}
+
 TEST_F(LoadDriverTest, ResultCodes) {
     struct Case {
         const char* name;
