@@ -46,13 +46,21 @@ public:
     bool readFailed() const { return m_readFailed; }
 
 private:
-    // Moves the unread rest to the front and reads more; false when nothing was added.
-    bool fill();
+    // Reads the file's blocks on a thread of its own, one block ahead of the reader, so
+    // that copying the file's bytes from the system does not hold up the splitting.
+    class ReadAhead;
 
+    // Adds the next block behind the unread rest; false when nothing was added.
+    bool fill();
+    bool endOfFile();
+
+    std::size_t m_blockBytes;
     std::FILE* m_file = nullptr;
+    std::unique_ptr<ReadAhead> m_ahead;
     std::vector<char> m_buf;
-    std::size_t m_pos = 0;  // first unread byte
-    std::size_t m_end = 0;  // one past the last byte read
+    std::vector<char> m_spare;  // handed to the read-ahead for the block after the next
+    std::size_t m_pos = 0;      // first unread byte
+    std::size_t m_end = 0;      // one past the last byte read
     bool m_eof = false;
     bool m_readFailed = false;
     long long m_lineNo = 0;

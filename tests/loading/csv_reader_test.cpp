@@ -103,8 +103,17 @@ TEST(CsvSplitTest, MemberOfListsBecomeGroupNames) {
 
 TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
     const std::string longLine(100, 'L');
-    const std::string content = "a\r\nbb\n\nccc\r\n" + longLine + "\nx\r\r\nlast\r";
-    const std::vector<std::string> expected = {"a", "bb", "", "ccc", longLine, "x\r", "last"};
+    std::string content = "a\r\nbb\n\nccc\r\n" + longLine + "\nx\r\r\n";
+    std::vector<std::string> expected = {"a", "bb", "", "ccc", longLine, "x\r"};
+    // Many lines of every length around the block sizes, and one far longer than a block.
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back(std::to_string(i) + std::string(static_cast<std::size_t>(i % 70), '.'));
+        content += expected.back() + (i % 2 == 0 ? "\r\n" : "\n");
+    }
+    expected.push_back(std::string(5000, 'H'));
+    content += expected.back() + "\n";
+    expected.push_back("last");
+    content += "last\r";
     test::TempFolder dir;
     const std::string path = dir / "in.txt";
     test::WriteBytes(path, content);
@@ -118,7 +127,7 @@ TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
         std::string_view line;
         while (in.next(line)) lines.emplace_back(line);
         EXPECT_EQ(lines, expected);
-        EXPECT_EQ(in.lineNumber(), 7);
+        EXPECT_EQ(in.lineNumber(), static_cast<long long>(expected.size()));
         EXPECT_FALSE(in.readFailed());
     }
     BlockLineReader in;
