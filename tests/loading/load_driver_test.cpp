@@ -179,6 +179,31 @@ TEST_F(LoadDriverTest, MissingExportIsNamedInTheSystemLog) {
     EXPECT_NE(SysLog().find("cannot open " + dir.str() + "input/nowhere.csv"), std::string::npos);
 }
 
+// A full disk: the load's own files cannot take their bytes. The accounts are still
+// loaded, each failed file is named in the system log, and no dump (nor its temporary
+// file) is left behind.
+TEST_F(LoadDriverTest, OutputFilesThatCannotBeWrittenAreNamedInTheSystemLog) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    App(2, "Generic", "CSV", ",");
+    ctx.project.ent.EntityCSVHeaderYN[2] = "Y";
+    SetSchema(ctx, 2, {{"uid", "ACCNT"}, {"note", ""}});
+    std::string text = "uid,note\r\n";
+    for (int i = 1; i <= 20000; ++i) text += "u" + std::to_string(i) + ",some note text\r\n";
+    Input("export.csv", text);
+    const std::string out = dir.str() + "output/";
+    for (const char* name : {"zentloadfilexport2.txt", "zentsysdmp2.txt.tmp"}) {
+        std::filesystem::create_symlink("/dev/full", out + name);
+    }
+
+    EXPECT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
+    EXPECT_EQ(Stored(2), 20000U);
+    const std::string log = SysLog();
+    EXPECT_NE(log.find("cannot write " + out + "zentloadfilexport2.txt"), std::string::npos);
+    EXPECT_NE(log.find("cannot write " + out + "zentsysdmp2.txt"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(out + "zentsysdmp2.txt"));
+    EXPECT_FALSE(std::filesystem::is_symlink(out + "zentsysdmp2.txt.tmp"));
+}
+
 TEST_F(LoadDriverTest, SkipLinesCountAsAnEightBitNumber) {
     struct Case {
         const char* skip;
