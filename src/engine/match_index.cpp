@@ -301,6 +301,12 @@ void MatchAhead::run() {
             PrepareOuterCopy(rules, dir, m_upper, m_outer[i], copy);
             IndexedMatches(m_index, copy, m_inner, found, scratch);
             chunk.matches.insert(chunk.matches.end(), found.begin(), found.end());
+            for (const std::uint32_t k : found) {
+                const unsigned char* record = m_inner.recordStart(k);
+                chunk.recordAt.push_back(chunk.records.size());
+                chunk.records.insert(chunk.records.end(), record,
+                                     record + AccountStore::recordBytes(record));
+            }
             chunk.ends.push_back(static_cast<std::uint32_t>(chunk.matches.size()));
         }
         {

@@ -136,12 +136,23 @@ public:
     // The matches of outer record i (0-based), ascending; waits until they are known. Valid
     // as long as this exists.
     std::span<const std::uint32_t> matchesOf(std::size_t i);
+    // The j-th match of outer record i (after matchesOf(i)) as a view of a copy made by
+    // the helper: the pass then reads the matched records one after the other instead of
+    // at random places of the store.
+    AccountView matchedRecord(std::size_t i, std::size_t j) const {
+        const Chunk& chunk = m_chunks[i / kChunk];
+        const std::size_t k = i % kChunk;
+        const std::size_t match = (k == 0 ? 0 : chunk.ends[k - 1]) + j;
+        return AccountView(chunk.records.data() + chunk.recordAt[match]);
+    }
 
 private:
     static constexpr std::size_t kChunk = 1024;  // outer records handed over at a time
     struct Chunk {
         std::vector<std::uint32_t> ends;  // per record: end of its matches in `matches`
         std::vector<std::uint32_t> matches;
+        std::vector<unsigned char> records;  // a copy of each matched record
+        std::vector<std::size_t> recordAt;   // per match: where its copy starts
     };
     void run();
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +79,11 @@ public:
         // examined sets again; the stop flag cannot change while they are walked past
         // (only the host's pump sets it, and it runs between outer records or in onMatch).
         // So taking only the matches ends at the same record with the same Count2.
-        for (const std::uint32_t k : m_ahead->matchesOf(i)) {
+        const std::span<const std::uint32_t> found = m_ahead->matchesOf(i);
+        for (std::size_t j = 0; j < found.size(); ++j) {
+            const std::uint32_t k = found[j];
             m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
-            onMatch(m_inner[k]);
+            onMatch(m_ahead->matchedRecord(i, j));
             m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
             if (m_stopAtFirst || m_ctx.StopRequested) return;
         }

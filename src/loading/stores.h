@@ -174,6 +174,17 @@ public:
     // Where accounts page * kIndexPageSize ... start (page < pages in use).
     const unsigned char* const* indexPage(std::size_t page) const { return m_index[page]; }
 
+    // Where account i's bytes start and how many there are (an AccountView can be made
+    // from a copy of them).
+    const unsigned char* recordStart(std::size_t i) const {
+        return m_index[i >> kIndexPageBits][i & kIndexPageMask];
+    }
+    static std::size_t recordBytes(const unsigned char* record) {
+        const unsigned char* p = record + sizeof(std::int32_t) + 1;
+        for (int k = record[sizeof(std::int32_t)]; k > 0; --k) p += 1 + *p;
+        return static_cast<std::size_t>(p - record);
+    }
+
     // Hints for a pass that will soon read account i at random: start loading where it
     // starts (the index entry), then, once that is in, the account itself.
     void prefetchIndexEntry(std::size_t i) const {
