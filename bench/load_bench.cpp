@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
 #include "project/records.h"
@@ -40,20 +41,8 @@ namespace {
 constexpr long long kDefaultAccounts = 1000000;
 constexpr int kRuns = 5;
 
-// A small deterministic generator, so every run writes the same file.
-struct Rng {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s >> 16);
-    }
-    template <std::size_t N>
-    const char* pick(const char* const (&list)[N]) {
-        return list[next() % N];
-    }
-};
+using bench::Rng;
+using bench::Seconds;
 
 const char* const kGiven[] = {"Anna", "Bruce", "Chloe", "Dmitri", "Elena", "Farid", "Grace",
                               "Hiro", "Ines",  "Jonas", "Keira",  "Liam",  "Maya",  "Nikolai",
@@ -222,10 +211,6 @@ void SetUpProject(qav::Context& ctx, const std::filesystem::path& project,
     }
     ctx.project.rec.SchemaLoaded[1] = 1;
     ctx.project.SchemaRowCount[1] = static_cast<int>(rows.size()) + 1;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
 }
 
 // `wc -l < file`; returns the seconds taken and the count it printed.

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/match_index.h"
 #include "engine/match_rules.h"
 #include "engine/multi_match.h"
@@ -36,15 +36,7 @@ constexpr std::size_t kNestedLimit = 20000;
 // The indexed pass is timed best of 3 (the machine is shared); the nested scan once.
 constexpr int kIndexedRuns = 3;
 
-struct Rng {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s >> 16);
-    }
-};
+using bench::Rng;
 
 const char* const kSur[] = {"Anders", "Brown",  "Costa",  "Dubois", "Evans", "Fischer",
                             "Garcia", "Hansen", "Ivanov", "Jensen", "Olsen", "Rossi"};
@@ -92,9 +84,7 @@ void FillStores(Context& ctx, std::size_t n) {
         rec.setSlot(5, kSur[rng.next() % std::size(kSur)]);
         ctx.stores[1].accounts.append(rec);
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
+    const std::vector<std::size_t> order = bench::ShuffledOrder(n, rng);
     for (std::size_t j = 0; j < n; ++j) {
         rec.clear();
         rec.RecNo = static_cast<std::int32_t>(j + 1);

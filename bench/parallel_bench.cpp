@@ -25,11 +25,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/matching_passes.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
@@ -49,19 +49,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kNestedLimit = 20000;
 
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-struct Rng {
-    std::uint64_t s = 0x9E3779B97F4A7C15ULL;
-    std::uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<std::uint32_t>(s >> 16);
-    }
-};
+using bench::Rng;
+using bench::Seconds;
 
 const char* const kGiven[] = {"Ann", "Bob", "Cleo", "Dan", "Eva", "Finn", "Greta", "Hugo"};
 const char* const kSur[] = {"Anders", "Brown",  "Costa",  "Dubois", "Evans", "Fischer",
@@ -173,9 +162,7 @@ void FillStores(Context& ctx, std::size_t n) {
         rec.setSlot(8, kTitle[title[i]]);
         ctx.stores[1].accounts.append(rec);
     }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    for (std::size_t i = n; i > 1; --i) std::swap(order[i - 1], order[rng.next() % i]);
+    const std::vector<std::size_t> order = bench::ShuffledOrder(n, rng);
     for (std::size_t j = 0; j < n; ++j) {
         rec.clear();
         rec.RecNo = static_cast<std::int32_t>(j + 1);

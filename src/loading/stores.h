@@ -161,9 +161,7 @@ public:
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
     // Account i (0-based, file order).
-    AccountView operator[](std::size_t i) const {
-        return AccountView(m_index[i >> kIndexPageBits][i & kIndexPageMask]);
-    }
+    AccountView operator[](std::size_t i) const { return AccountView(recordStart(i)); }
     // Bytes held for the accounts: arena blocks and index pages.
     std::size_t bytesReserved() const { return m_reserved; }
 
@@ -191,7 +189,7 @@ public:
         __builtin_prefetch(&m_index[i >> kIndexPageBits][i & kIndexPageMask]);
     }
     void prefetchAccount(std::size_t i) const {
-        const unsigned char* p = m_index[i >> kIndexPageBits][i & kIndexPageMask];
+        const unsigned char* p = recordStart(i);
         __builtin_prefetch(p);
         __builtin_prefetch(p + 64);
     }
