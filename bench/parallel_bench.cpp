@@ -14,6 +14,9 @@
 //   parallel_bench              nested and indexed at 10,000; indexed at 250,000,
 //                               500,000 and 1,000,000
 //   parallel_bench N [N ...]    indexed at the given sizes (nested too up to 20,000)
+//
+// With QAV_PERF_CTL set to the control fifo of `perf record -D -1 --control=fifo:...`,
+// the profiler records the two passes only.
 
 #include <unistd.h>
 
@@ -51,6 +54,14 @@ constexpr std::size_t kNestedLimit = 20000;
 
 using bench::Rng;
 using bench::Seconds;
+
+// Turns a waiting profiler on or off (see the top of this file).
+void ProfilerControl(const char* command) {
+    static const char* const fifo = std::getenv("QAV_PERF_CTL");
+    if (fifo == nullptr) return;
+    std::ofstream ctl(fifo);
+    ctl << command << '\n';
+}
 
 const char* const kGiven[] = {"Ann", "Bob", "Cleo", "Dan", "Eva", "Finn", "Greta", "Hugo"};
 const char* const kSur[] = {"Anders", "Brown",  "Costa",  "Dubois", "Evans", "Fischer",
@@ -273,12 +284,14 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     }
     for (int select : {1, 2, 3, 5}) xRepWriteFileHeaders(ctx, select, 0);
     ctx.run.Count = 1;
+    ProfilerControl("enable");
     const auto t1 = Clock::now();
     int rc = qavRepParallelEnt1EntX(ctx, 2, 1, scan);
     const auto t2 = Clock::now();
     ctx.run.Count = 1;
     if (rc == 0) rc = qavRepParallelEnt1EntX(ctx, 2, 2, scan);
     const auto t3 = Clock::now();
+    ProfilerControl("disable");
     if (CloseReportFiles(ctx) != 0 || rc != 0) {
         std::fprintf(stderr, "run failed: %d %s\n", rc, ReportWriteError(ctx).c_str());
         std::exit(1);

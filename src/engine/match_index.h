@@ -86,7 +86,7 @@ private:
         void putPosting(std::uint32_t slot, std::uint32_t record);
         std::span<const std::uint32_t> find(std::uint64_t hash) const;
         void prefetch(std::uint64_t hash) const {
-            if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
+            if (!m_slots.empty()) PrefetchRead(&m_slots[hash & m_mask]);
         }
 
     private:

@@ -52,6 +52,14 @@ inline void CopyShort(char* dst, const char* src, std::size_t n) {
     }
 }
 
+// A hint to start loading the cache line at p. GCC counts a prefetch as free of effects:
+// a function that only prefetches is found "const" and its calls are deleted. The empty
+// volatile statement that uses p keeps them.
+inline void PrefetchRead(const void* p) {
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+}
+
 // One account as a reader builds it: RecNo and 30 value slots of up to 255 bytes each.
 // Slots are numbered 1..30; slot 0 and slots beyond 30 read as empty, so a position of 0
 // ("no such attribute") gives an empty value without a check at the caller.
@@ -186,12 +194,12 @@ public:
     // Hints for a pass that will soon read account i at random: start loading where it
     // starts (the index entry), then, once that is in, the account itself.
     void prefetchIndexEntry(std::size_t i) const {
-        __builtin_prefetch(&m_index[i >> kIndexPageBits][i & kIndexPageMask]);
+        PrefetchRead(&m_index[i >> kIndexPageBits][i & kIndexPageMask]);
     }
     void prefetchAccount(std::size_t i) const {
         const unsigned char* p = recordStart(i);
-        __builtin_prefetch(p);
-        __builtin_prefetch(p + 64);
+        PrefetchRead(p);
+        PrefetchRead(p + 64);
     }
 
     class const_iterator {
