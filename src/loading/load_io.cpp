@@ -1,6 +1,9 @@
 #include "loading/load_io.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -188,16 +191,37 @@ bool BlockLineReader::atEnd() {
     return !fill();
 }
 
-// ---- BufferedTextOut -----------------------------------------------------------------
-
 // ---- BackgroundFileWriter ------------------------------------------------------------
 
 BackgroundFileWriter::BackgroundFileWriter(std::FILE* file) : m_file(file) {
     m_thread = std::thread([this] { run(); });
 }
 
+BackgroundFileWriter::BackgroundFileWriter(int fd) : m_fd(fd) {
+    m_thread = std::thread([this] { run(); });
+}
+
 BackgroundFileWriter::~BackgroundFileWriter() {
     finish();
+}
+
+bool BackgroundFileWriter::writeAll(const char* p, std::size_t bytes) {
+    if (m_file != nullptr) {
+        if (std::fwrite(p, 1, bytes, m_file) == bytes) return true;
+        m_error = errno != 0 ? errno : EIO;
+        return false;
+    }
+    while (bytes > 0) {
+        const ssize_t n = ::write(m_fd, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            m_error = n < 0 ? errno : EIO;
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 void BackgroundFileWriter::run() {
@@ -207,10 +231,9 @@ void BackgroundFileWriter::run() {
         if (!m_busy) return;
         const std::size_t bytes = m_pendingBytes;
         lock.unlock();
-        const bool ok =
-            m_file != nullptr && std::fwrite(m_pending.data(), 1, bytes, m_file) == bytes;
+        // After a failure the rest is not written: the file is incomplete either way.
+        if (error() == 0) writeAll(m_pending.data(), bytes);
         lock.lock();
-        if (!ok) m_failed = true;
         m_busy = false;
         m_wake.notify_all();
     }
@@ -228,6 +251,12 @@ void BackgroundFileWriter::submit(std::vector<char>& buf, std::size_t used) {
     m_wake.notify_all();
 }
 
+bool BackgroundFileWriter::drain() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_busy; });
+    return error() == 0;
+}
+
 bool BackgroundFileWriter::finish() {
     if (m_thread.joinable()) {
         {
@@ -238,7 +267,7 @@ bool BackgroundFileWriter::finish() {
         m_wake.notify_all();
         m_thread.join();
     }
-    return !m_failed;
+    return error() == 0;
 }
 
 // ---- BufferedTextOut ---------------------------------------------------------------------

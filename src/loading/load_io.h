@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -75,6 +76,8 @@ private:
 class BackgroundFileWriter {
 public:
     explicit BackgroundFileWriter(std::FILE* file);
+    // The same for a file opened with open(2).
+    explicit BackgroundFileWriter(int fd);
     BackgroundFileWriter(const BackgroundFileWriter&) = delete;
     BackgroundFileWriter& operator=(const BackgroundFileWriter&) = delete;
     ~BackgroundFileWriter();
@@ -84,19 +87,26 @@ public:
     // being written.
     void submit(std::vector<char>& buf, std::size_t used);
     // Waits until everything handed over is written; false when any write failed.
+    bool drain();
+    // drain(), then the thread ends; nothing may be submitted after this.
     bool finish();
+    // The system's error number of the first write that failed (EIO when it gave none),
+    // 0 while none has: a buffer still being written has not failed yet.
+    int error() const { return m_error.load(std::memory_order_relaxed); }
 
 private:
     void run();
+    bool writeAll(const char* p, std::size_t bytes);
 
-    std::FILE* m_file;
+    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<char> m_pending;  // being written (or waiting to be)
     std::size_t m_pendingBytes = 0;
     bool m_busy = false;
     bool m_closing = false;
-    bool m_failed = false;
+    std::atomic<int> m_error{0};
     std::thread m_thread;
 };
 

@@ -71,29 +71,47 @@ ReportFile::~ReportFile() {
 bool ReportFile::create(const std::string& path) {
     close();
     m_errno = 0;
-    m_buffer.clear();
+    m_used = 0;
     m_path = path;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         m_errno = errno;
         return false;
     }
-    m_buffer.reserve(kBufferBytes + 512);
+    if (m_buf.size() < kBufferBytes) m_buf.resize(kBufferBytes);
     return true;
 }
 
 bool ReportFile::writeLine(std::string_view line) {
     if (m_fd < 0 || failed()) return false;
-    m_buffer.append(line);
-    m_buffer.append(kCrLf);
-    if (m_buffer.size() >= kBufferBytes) return flush();
-    return true;
+    const std::size_t bytes = line.size() + kCrLf.size();
+    if (m_used + bytes > m_buf.size()) {
+        if (m_used > 0) writeBuffer();
+        // A line larger than the buffer gets a buffer of its own size.
+        if (bytes > m_buf.size()) m_buf.resize(bytes);
+    }
+    char* out = m_buf.data() + m_used;
+    std::memcpy(out, line.data(), line.size());
+    std::memcpy(out + line.size(), kCrLf.data(), kCrLf.size());
+    m_used += bytes;
+    return !failed();
+}
+
+void ReportFile::writeBuffer() {
+    // Most report files stay small; one that fills a buffer will fill many.
+    if (!m_writer) m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
+    m_writer->submit(m_buf, m_used);
+    m_used = 0;
 }
 
 bool ReportFile::flush() {
     if (m_fd < 0 || failed()) return false;
-    const char* p = m_buffer.data();
-    std::size_t left = m_buffer.size();
+    if (m_writer) {
+        if (m_used > 0) writeBuffer();
+        return m_writer->drain();
+    }
+    const char* p = m_buf.data();
+    std::size_t left = m_used;
     while (left > 0) {
         const ssize_t n = ::write(m_fd, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -104,22 +122,28 @@ bool ReportFile::flush() {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    m_buffer.clear();
+    m_used = 0;
     return !failed();
 }
 
 bool ReportFile::close() {
     if (m_fd < 0) return !failed();
     if (!failed()) flush();
+    if (m_writer) {
+        m_writer->finish();
+        // The writer's failure outlives it.
+        if (m_errno == 0) m_errno = m_writer->error();
+        m_writer.reset();
+    }
     if (::close(m_fd) != 0 && !failed()) m_errno = errno;
     m_fd = -1;
-    m_buffer.clear();
+    m_used = 0;
     return !failed();
 }
 
 std::string ReportFile::errorText() const {
-    if (m_errno == 0) return {};
-    return std::strerror(m_errno);
+    if (!failed()) return {};
+    return std::strerror(error());
 }
 
 // ---- names ----

@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "loading/load_io.h"
 #include "project/text.h"
 
 namespace qav {
@@ -52,24 +55,32 @@ public:
     // Creates (or empties) the file; false when it cannot be created (errorText says why).
     bool create(const std::string& path);
     bool isOpen() const { return m_fd >= 0; }
-    // Appends line + CR LF; false once a write has failed.
+    // Appends line + CR LF; false once a write has failed. A file that fills its buffer
+    // is written on a thread of its own from then on, so a failure shows a buffer or two
+    // later than the line that met it.
     bool writeLine(std::string_view line);
-    // Writes out the buffered lines; false when that fails (or failed before).
+    // Writes out the buffered lines and waits until they are written; false when that
+    // fails (or failed before).
     bool flush();
     // Flushes and closes; false when a write or the close failed. Does nothing when closed.
     bool close();
-    bool failed() const { return m_errno != 0; }
+    bool failed() const { return error() != 0; }
     // The system's text for the failure ("No space left on device").
     std::string errorText() const;
     const std::string& path() const { return m_path; }
 
 private:
-    static constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
+    static constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+
+    int error() const { return m_errno != 0 ? m_errno : m_writer ? m_writer->error() : 0; }
+    void writeBuffer();
 
     int m_fd = -1;
     int m_errno = 0;
     std::string m_path;
-    std::string m_buffer;
+    std::vector<char> m_buf;
+    std::size_t m_used = 0;
+    std::unique_ptr<BackgroundFileWriter> m_writer;  // from the first full buffer on
 };
 
 // The wide business-rule row of one App1 account, collected over the applications of a

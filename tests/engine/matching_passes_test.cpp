@@ -412,7 +412,9 @@ TEST_F(MatchingPassesTest, DuplicateLineInDirectionBKeepsApp1First) {
 
 TEST_F(MatchingPassesTest, WriteFailureEndsThePass) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    for (int i = 0; i < 3000; ++i)
+    // About 2 MB of orphan rows: a failed buffer is noticed at the latest when the next
+    // one is handed over.
+    for (int i = 0; i < 20000; ++i)
         p.AddAccount(1, {{"cn", "u" + std::to_string(i)}, {"empNo", std::to_string(i)}});
     p.AddAccount(2, {{"employeeID", "x"}});
     p.Open(2 + 4, kModeParallel);
@@ -420,7 +422,7 @@ TEST_F(MatchingPassesTest, WriteFailureEndsThePass) {
     ASSERT_TRUE(p.ctx.output.files[kSlotMatchOrphans].create("/dev/full"));
     EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx, 2, 1), kReportWriteFailed);
     EXPECT_GT(p.host.pumps, 0);
-    EXPECT_LT(p.host.pumps, 3000);
+    EXPECT_LT(p.host.pumps, 20000);
     EXPECT_NE(ReportWriteError(p.ctx).find("/dev/full"), std::string::npos);
     CloseReportFiles(p.ctx);
 }

@@ -258,6 +258,29 @@ TEST_F(ReportFilesTest, RowWriterReportsAFullDiskOnceItsBufferSpills) {
     EXPECT_NE(Output("HR_Sync_P01_matchorphans.csv"), "");
 }
 
+// A large file is written from a thread of its own once its buffer fills: every byte
+// arrives in order, a flush waits until all of it is in the file, and lines of any
+// length (one larger than the buffer) go through whole.
+TEST_F(ReportFilesTest, LargeFileArrivesWholeAndInOrder) {
+    const std::string path = OutputPath("large.txt");
+    ReportFile file;
+    ASSERT_TRUE(file.create(path));
+    std::string expected;
+    const auto write = [&](const std::string& line) {
+        ASSERT_TRUE(file.writeLine(line));
+        expected += line + "\r\n";
+    };
+    for (int i = 0; i < 40000; ++i) {
+        write(std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'a' + i % 26));
+    }
+    ASSERT_TRUE(file.flush());
+    EXPECT_EQ(ReadBytes(path), expected);
+    write(std::string(600000, 'L'));
+    for (int i = 0; i < 1000; ++i) write("tail " + std::to_string(i));
+    ASSERT_TRUE(file.close());
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
 TEST_F(ReportFilesTest, WritingToAFileThatWasNeverCreatedIsAFailure) {
     writelnReport(ctx, 31, "lost");
     EXPECT_EQ(ReportWriteStatus(ctx), kReportWriteFailed);
