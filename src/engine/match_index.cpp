@@ -1,7 +1,9 @@
 #include "engine/match_index.h"
 
+#include <pthread.h>
+
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <utility>
 
 #include "project/text.h"
@@ -58,8 +60,37 @@ FormulaTerms TermsOf(int code) {
 // once per record and term.
 constexpr std::size_t kMaxKeyBytes = 3 * 256;
 
+// A multiply-rotate hash over 8-byte words with a full final mix (the table takes the low
+// bits). Keys are short, and a pass hashes two or three of them per record: this costs a
+// fraction of std::hash. Collisions only add candidates that the evaluator rejects.
 std::uint64_t HashOf(std::string_view key) {
-    return std::hash<std::string_view>{}(key);
+    constexpr std::uint64_t kMul1 = 0x87c37b91114253d5ULL;
+    constexpr std::uint64_t kMul2 = 0x4cf5ad432745937fULL;
+    const char* p = key.data();
+    std::size_t n = key.size();
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+    const auto word = [&h](std::uint64_t v) {
+        v *= kMul1;
+        v = (v << 31) | (v >> 33);
+        h ^= v * kMul2;
+        h = ((h << 27) | (h >> 37)) * 5 + 0x52dce729;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, 8);
+        word(v);
+    }
+    if (n > 0) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        word(v);
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
 }
 
 }  // namespace
@@ -255,6 +286,8 @@ MatchAhead::~MatchAhead() {
 }
 
 void MatchAhead::run() {
+    // Named for profilers and debuggers.
+    pthread_setname_np(pthread_self(), "qav match");
     const MatchRules& rules = m_index.rules();
     const MatchDirection dir = m_index.direction();
     EntSystemMemR copy;

@@ -1,5 +1,6 @@
 #include "loading/load_io.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,6 +226,7 @@ bool BackgroundFileWriter::writeAll(const char* p, std::size_t bytes) {
 }
 
 void BackgroundFileWriter::run() {
+    pthread_setname_np(pthread_self(), "qav write");
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_busy || m_closing; });

@@ -36,10 +36,22 @@ int Rule1PosInApp(const Context& ctx, int x) {
     return ValidApp(x) ? ctx.run.AppmatchIndex[static_cast<std::size_t>(x)][1] : 0;
 }
 
-// Builds one delimited row field by field.
+// Builds one delimited row field by field. A pass writes millions of rows, each built and
+// written before the next: they share one buffer per thread instead of allocating their
+// own (a row begun while another is still being built gets a buffer of its own).
 class Row {
 public:
-    explicit Row(std::string_view delim) : m_delim(delim) { m_row.reserve(512); }
+    explicit Row(std::string_view delim)
+        : m_delim(delim), m_row(t_busy ? m_own : Shared()), m_owner(!t_busy) {
+        t_busy = true;
+        m_row.clear();
+    }
+    ~Row() {
+        if (m_owner) t_busy = false;
+    }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
     Row& raw(std::string_view v) {
         if (!m_first) m_row += m_delim;
         m_first = false;
@@ -70,10 +82,19 @@ public:
     const std::string& str() const { return m_row; }
 
 private:
+    static std::string& Shared() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+    static thread_local bool t_busy;
+
     std::string m_delim;
-    std::string m_row;
+    std::string m_own;
+    std::string& m_row;
+    bool m_owner;
     bool m_first = true;
 };
+thread_local bool Row::t_busy = false;
 
 // How a missing dn attribute shows in a row: as "" or as an empty field.
 enum class MissingDn { QuotedEmpty, EmptyField };

@@ -1,6 +1,7 @@
 #include "output/rect_files.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "loading/account_store.h"
 #include "output/log_rows.h"
@@ -37,15 +38,22 @@ std::vector<std::string_view> RectColumns(const Context& ctx, int n) {
 // A comment line carries the message on one line: a line break inside it would start an
 // LDIF line of its own.
 std::string CommentLine(std::string_view head, std::string_view message) {
-    std::string line = "# ";
+    std::string line;
+    line.reserve(3 + head.size() + message.size());
+    line += "# ";
     line += head;
     line += ' ';
-    for (char c : message) line += (c == '\r' || c == '\n') ? ' ' : c;
+    const std::size_t start = line.size();
+    line += message;
+    for (std::size_t i = line.find_first_of("\r\n", start); i != std::string::npos;
+         i = line.find_first_of("\r\n", i + 1)) {
+        line[i] = ' ';
+    }
     return line;
 }
 
-int WriteLines(Context& ctx, int channel, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) WriteChannelLine(ctx, channel, line);
+int WriteLines(Context& ctx, int channel, std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines) WriteChannelLine(ctx, channel, line);
     return ReportWriteStatus(ctx);
 }
 
@@ -139,25 +147,21 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(ctx);
         const std::string k = std::to_string(ctx.run.Count);
         const std::string dnLine = LdifLine("dn", dn);
-        const std::string attr(attrName);
+        const std::string action =
+            (IsBlank(change) ? "delete: " : "replace: ") + std::string(attrName);
 
-        std::vector<std::string> lines = {CommentLine(k, message), dnLine, "changetype: modify"};
-        if (IsBlank(change)) {
-            lines.push_back("delete: " + attr);
-        } else {
-            lines.push_back("replace: " + attr);
-            lines.push_back(LdifLine(attr, change));
-        }
-        lines.insert(lines.end(), {"-", ""});
-        WriteLines(ctx, changeChannel, lines);
+        WriteLines(ctx, changeChannel,
+                   {CommentLine(k, message), dnLine, "changetype: modify", action});
+        if (!IsBlank(change)) WriteChannelLine(ctx, changeChannel, LdifLine(attrName, change));
+        WriteLines(ctx, changeChannel, {"-", ""});
 
-        lines = {CommentLine(k + " rollback", message), dnLine, "changetype: modify",
-                 "replace: " + attr};
+        WriteLines(ctx, rollbackChannel,
+                   {CommentLine(k + " rollback", message), dnLine, "changetype: modify",
+                    std::string("replace: ").append(attrName)});
         // A value that was not there is restored by a replace without values (which
         // removes what the change added); "attr: " would ask for an empty value instead.
-        if (!IsBlank(current)) lines.push_back(LdifLine(attr, current));
-        lines.insert(lines.end(), {"-", ""});
-        return WriteLines(ctx, rollbackChannel, lines);
+        if (!IsBlank(current)) WriteChannelLine(ctx, rollbackChannel, LdifLine(attrName, current));
+        return WriteLines(ctx, rollbackChannel, {"-", ""});
     }
 
     const std::string_view delim = RectDelimiter(type);
