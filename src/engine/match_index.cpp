@@ -55,43 +55,47 @@ FormulaTerms TermsOf(int code) {
     }
 }
 
-// A term's values joined, each with its length in front (values are at most 255 bytes),
-// so that joined values of different splits never collide. Built on the stack: this runs
-// once per record and term.
-constexpr std::size_t kMaxKeyBytes = 3 * 256;
+// The hash of a term's values, each taken with its length in front (values are at most
+// 255 bytes), so that values split differently never give the same sequence. A
+// multiply-rotate hash over 8-byte words with a full final mix (the table takes the low
+// bits); the values are read where they are, not joined first. Collisions only add
+// candidates that the evaluator rejects.
+class KeyHasher {
+public:
+    void add(std::string_view v) {
+        word(v.size());
+        const char* p = v.data();
+        std::size_t n = v.size();
+        for (; n >= 8; n -= 8, p += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            word(w);
+        }
+    }
+    std::uint64_t finish() const {
+        std::uint64_t h = m_h;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    }
 
-// A multiply-rotate hash over 8-byte words with a full final mix (the table takes the low
-// bits). Keys are short, and a pass hashes two or three of them per record: this costs a
-// fraction of std::hash. Collisions only add candidates that the evaluator rejects.
-std::uint64_t HashOf(std::string_view key) {
-    constexpr std::uint64_t kMul1 = 0x87c37b91114253d5ULL;
-    constexpr std::uint64_t kMul2 = 0x4cf5ad432745937fULL;
-    const char* p = key.data();
-    std::size_t n = key.size();
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-    const auto word = [&h](std::uint64_t v) {
-        v *= kMul1;
+private:
+    void word(std::uint64_t v) {
+        v *= 0x87c37b91114253d5ULL;
         v = (v << 31) | (v >> 33);
-        h ^= v * kMul2;
-        h = ((h << 27) | (h >> 37)) * 5 + 0x52dce729;
-    };
-    for (; n >= 8; n -= 8, p += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, 8);
-        word(v);
+        m_h ^= v * 0x4cf5ad432745937fULL;
+        m_h = ((m_h << 27) | (m_h >> 37)) * 5 + 0x52dce729;
     }
-    if (n > 0) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p, n);
-        word(v);
-    }
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-}
+    std::uint64_t m_h = 0x9e3779b97f4a7c15ULL;
+};
 
 }  // namespace
 
@@ -154,16 +158,13 @@ std::span<const std::uint32_t> MatchCandidateIndex::KeyTable::find(std::uint64_t
 // ---- index ---------------------------------------------------------------------------
 
 bool MatchCandidateIndex::Term::keyHash(const RuleValues& values, std::uint64_t& hash) const {
-    std::array<char, kMaxKeyBytes> key;
-    std::size_t used = 0;
+    KeyHasher hasher;
     for (std::size_t j = 0; j < size; ++j) {
         const std::string_view v = values[rules[j]].substr(0, 255);
         if (IsNullValue(v)) return false;
-        key[used++] = static_cast<char>(static_cast<unsigned char>(v.size()));
-        v.copy(key.data() + used, v.size());
-        used += v.size();
+        hasher.add(v);
     }
-    hash = HashOf(std::string_view(key.data(), used));
+    hash = hasher.finish();
     return true;
 }
 

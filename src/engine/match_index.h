@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/multi_match.h"
+#include "loading/large_pages.h"
 #include "loading/stores.h"
 
 namespace qav {
@@ -97,9 +98,9 @@ private:
             std::uint32_t start = 0;
             std::uint32_t count = 0;  // 0: the slot is free
         };
-        std::vector<Slot> m_slots;
+        std::vector<Slot, LargePageAllocator<Slot>> m_slots;
         std::size_t m_mask = 0;
-        std::vector<std::uint32_t> m_postings;
+        std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> m_postings;
     };
 
     // An "and" of rules (their numbers 1..3) and its table.
