@@ -238,12 +238,20 @@ std::span<const std::uint32_t> MatchCandidateIndex::candidates(
 
 std::span<const std::uint32_t> MatchCandidateIndex::candidates(
     const RuleValues& outer, std::vector<std::uint32_t>& scratch) const {
+    Lookahead keys;
+    for (std::size_t t = 0; t < m_terms.size(); ++t) {
+        if (m_terms[t].keyHash(outer, keys.hash[t])) keys.terms |= 1U << t;
+    }
+    return candidates(keys, scratch);
+}
+
+std::span<const std::uint32_t> MatchCandidateIndex::candidates(
+    const Lookahead& keys, std::vector<std::uint32_t>& scratch) const {
     std::array<std::span<const std::uint32_t>, 3> found;
     std::size_t nonEmpty = 0;
-    std::uint64_t hash = 0;
-    for (const Term& term : m_terms) {
-        if (!term.keyHash(outer, hash)) continue;
-        const std::span<const std::uint32_t> list = term.table.find(hash);
+    for (std::size_t t = 0; t < m_terms.size(); ++t) {
+        if ((keys.terms & (1U << t)) == 0) continue;
+        const std::span<const std::uint32_t> list = m_terms[t].table.find(keys.hash[t]);
         if (!list.empty()) found[nonEmpty++] = list;
     }
     if (nonEmpty == 0) return {};
@@ -291,28 +299,35 @@ void MatchAhead::run() {
     pthread_setname_np(pthread_self(), "qav match");
     const MatchRules& rules = m_index.rules();
     const MatchDirection dir = m_index.direction();
-    EntSystemMemR copy;
+    const std::array<int, 4>& innerPos = rules.innerPos(dir);
+    const int rulesRead = rules.rulesRead();
     std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> scratch;
 
-    // The index slots, then the candidates' index entries, then the candidates of records
-    // a few places on are fetched early, so that their reads overlap instead of each
-    // waiting in turn. Hints only: a wrong hash costs a wasted read, never a result.
+    // Each outer record's rule values (as its outer copy would hold them) and their keys
+    // are worked out once, a few records ahead. Then the index slots, the candidates'
+    // index entries and the candidates themselves are fetched early, so that their reads
+    // overlap instead of each waiting in turn.
     constexpr std::size_t kSlotsAhead = 16;
     constexpr std::size_t kEntriesAhead = 8;
     constexpr std::size_t kAccountsAhead = 4;
     constexpr std::size_t kRing = 32;  // > kSlotsAhead, a power of two
-    std::array<MatchCandidateIndex::Lookahead, kRing> ahead{};
-    std::array<MatchValueBuffer, 4> buf;
+    struct Ahead {
+        std::array<MatchValueBuffer, 4> buf;
+        RuleValues values;  // points into the outer store or buf
+        MatchCandidateIndex::Lookahead keys;
+    };
+    std::vector<Ahead> ahead(kRing);
     const std::size_t n = m_outer.size();
     const auto fetchSlots = [&](std::size_t j) {
         if (j >= n) return;
-        ahead[j % kRing] =
-            m_index.prefetchSlots(NormalizedOuterValues(rules, dir, m_upper, m_outer[j], buf));
+        Ahead& a = ahead[j % kRing];
+        a.values = NormalizedOuterValues(rules, dir, m_upper, m_outer[j], a.buf);
+        a.keys = m_index.prefetchSlots(a.values);
     };
     const auto fetchCandidates = [&](std::size_t j, bool records) {
         if (j >= n) return;
-        m_index.prefetchCandidates(ahead[j % kRing], [&](std::uint32_t c) {
+        m_index.prefetchCandidates(ahead[j % kRing].keys, [&](std::uint32_t c) {
             if (records) {
                 m_inner.prefetchAccount(c);
             } else {
@@ -332,8 +347,13 @@ void MatchAhead::run() {
             fetchSlots(i + kSlotsAhead);
             fetchCandidates(i + kEntriesAhead, false);
             fetchCandidates(i + kAccountsAhead, true);
-            PrepareOuterCopy(rules, dir, m_upper, m_outer[i], copy);
-            IndexedMatches(m_index, copy, m_inner, found, scratch);
+            // What IndexedMatches does with the outer copy, from the same values.
+            const Ahead& a = ahead[i % kRing];
+            found.clear();
+            for (const std::uint32_t k : m_index.candidates(a.keys, scratch)) {
+                const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
+                if (EvaluateRulePair(rules, dir, a.values, in) == kPairMatch) found.push_back(k);
+            }
             chunk.matches.insert(chunk.matches.end(), found.begin(), found.end());
             for (const std::uint32_t k : found) {
                 const unsigned char* record = m_inner.recordStart(k);

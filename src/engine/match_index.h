@@ -42,6 +42,10 @@ public:
     // The same from the outer copy's rule values (as RuleValuesOf reads them).
     std::span<const std::uint32_t> candidates(const RuleValues& outer,
                                               std::vector<std::uint32_t>& scratch) const;
+    struct Lookahead;
+    // The same from the keys prefetchSlots worked out for those values.
+    std::span<const std::uint32_t> candidates(const Lookahead& keys,
+                                              std::vector<std::uint32_t>& scratch) const;
 
     // Looking up an outer record costs a few reads at random places of a large index and
     // store. A pass that knows which outer records come next starts those reads early: a

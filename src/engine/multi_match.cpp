@@ -94,9 +94,27 @@ void PrepareOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper up
 
 RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
                                  const AccountView& outer, std::array<MatchValueBuffer, 4>& buf) {
-    RuleValues v = RuleValuesOf(outer, rules.outerPos(dir), rules.rulesRead());
+    // What NormalizeOuterCopy does to the copy's slots, on the rule positions only: each
+    // rule's position is normalised in rule order, a position that two rules name twice
+    // (the second time from what the first left), whether or not the rule is read.
+    const std::array<int, 4>& pos = rules.outerPos(dir);
+    std::array<std::string_view, 4> left{};  // [r]: what rule r left in its position
+    std::array<std::size_t, 4> lastOf{};     // [r]: the last rule naming r's position
     for (std::size_t r = 1; r <= 3; ++r) {
-        if (!v[r].empty()) v[r] = NormalizeMatchValue(v[r], upper, rules.strictCase, buf[r]);
+        if (pos[r] == 0) continue;
+        std::string_view current = outer.slot(pos[r]);
+        for (std::size_t q = 1; q < r; ++q) {
+            if (pos[q] == pos[r]) current = left[q];
+        }
+        left[r] = NormalizeMatchValue(current, upper, rules.strictCase, buf[r]);
+        for (std::size_t q = 1; q <= r; ++q) {
+            if (pos[q] == pos[r]) lastOf[q] = r;
+        }
+    }
+    RuleValues v{};
+    const auto n = static_cast<std::size_t>(rules.rulesRead());
+    for (std::size_t r = 1; r <= n; ++r) {
+        if (pos[r] != 0) v[r] = left[lastOf[r]];
     }
     return v;
 }

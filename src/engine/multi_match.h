@@ -72,9 +72,8 @@ void NormalizeOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper 
 void PrepareOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
                       const AccountView& outer, EntSystemMemR& copy);
 
-// The rule values of an outer record as NormalizeOuterCopy would leave them, without
-// copying the record: for looking ahead at records not yet matched. Points into `outer`
-// or `buf`.
+// The rule values of an outer record exactly as RuleValuesOf reads them from its outer copy
+// (PrepareOuterCopy), without copying the record. Points into `outer` or `buf`.
 RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
                                  const AccountView& outer, std::array<MatchValueBuffer, 4>& buf);
 

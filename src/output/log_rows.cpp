@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "loading/account_store.h"
 #include "output/rect_files.h"
@@ -38,13 +39,14 @@ int Rule1PosInApp(const Context& ctx, int x) {
 
 // Builds one delimited row field by field. A pass writes millions of rows, each built and
 // written before the next: they share one buffer per thread instead of allocating their
-// own (a row begun while another is still being built gets a buffer of its own).
+// own (a row begun while another is still being built gets a buffer of its own), and
+// each piece is copied with a bounds check per field, not per character.
 class Row {
 public:
     explicit Row(std::string_view delim)
-        : m_delim(delim), m_row(t_busy ? m_own : Shared()), m_owner(!t_busy) {
+        : m_delim(delim), m_buf(t_busy ? m_own : Shared()), m_owner(!t_busy) {
         t_busy = true;
-        m_row.clear();
+        if (m_buf.size() < kStartBytes) m_buf.resize(kStartBytes);
     }
     ~Row() {
         if (m_owner) t_busy = false;
@@ -53,44 +55,63 @@ public:
     Row& operator=(const Row&) = delete;
 
     Row& raw(std::string_view v) {
-        if (!m_first) m_row += m_delim;
-        m_first = false;
-        m_row += v;
+        room(v.size());
+        delimiter();
+        put(v);
         return *this;
     }
     Row& q(std::string_view v) {
-        if (!m_first) m_row += m_delim;
-        m_first = false;
-        m_row += '"';
-        m_row += v;
-        m_row += '"';
+        room(v.size() + 2);
+        delimiter();
+        m_buf[m_used++] = '"';
+        put(v);
+        m_buf[m_used++] = '"';
         return *this;
     }
     // One quoted field made of several pieces, without building it first.
     Row& q(std::initializer_list<std::string_view> pieces) {
-        if (!m_first) m_row += m_delim;
-        m_first = false;
-        m_row += '"';
-        for (std::string_view v : pieces) m_row += v;
-        m_row += '"';
+        std::size_t bytes = 2;
+        for (std::string_view v : pieces) bytes += v.size();
+        room(bytes);
+        delimiter();
+        m_buf[m_used++] = '"';
+        for (std::string_view v : pieces) put(v);
+        m_buf[m_used++] = '"';
         return *this;
     }
     Row& qEmpty(int times) {
         for (int i = 0; i < times; ++i) q({});
         return *this;
     }
-    const std::string& str() const { return m_row; }
+    std::string_view str() const { return {m_buf.data(), m_used}; }
 
 private:
-    static std::string& Shared() {
-        thread_local std::string buffer;
+    static constexpr std::size_t kStartBytes = 4096;
+
+    static std::vector<char>& Shared() {
+        thread_local std::vector<char> buffer;
         return buffer;
     }
     static thread_local bool t_busy;
 
+    // Room for the next field: its delimiter and `bytes` more.
+    void room(std::size_t bytes) {
+        const std::size_t need = m_used + m_delim.size() + bytes;
+        if (need > m_buf.size()) m_buf.resize(std::max(need, 2 * m_buf.size()));
+    }
+    void delimiter() {
+        if (!m_first) put(m_delim);
+        m_first = false;
+    }
+    void put(std::string_view v) {
+        CopyShort(m_buf.data() + m_used, v.data(), v.size());
+        m_used += v.size();
+    }
+
     std::string m_delim;
-    std::string m_own;
-    std::string& m_row;
+    std::vector<char> m_own;
+    std::vector<char>& m_buf;
+    std::size_t m_used = 0;
     bool m_owner;
     bool m_first = true;
 };
@@ -220,7 +241,7 @@ std::string LogHeaderRow(const Context& ctx, int select) {
     row.q(" - ");
     for (const std::string& label : ApplicationLabels(ctx)) row.q(label);
     row.q(" - ").q("Description");
-    return row.str();
+    return std::string(row.str());
 }
 
 std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/match_values.h"
+#include "loading/account_store.h"
 
 namespace qav {
 namespace {
@@ -253,6 +254,46 @@ TEST(MultiMatchTest, OuterCopyIsNormalisedOnlyAtRulePositions) {
     EXPECT_EQ(copy.slot(1), "42");
     EXPECT_EQ(copy.slot(2), "X");
     EXPECT_EQ(copy.slot(3), "NULL");
+}
+
+// Looking ahead, a pass reads an outer record's rule values without copying it: they must
+// be what its normalised copy holds, for every layout of rule positions (a slot named by
+// two rules is normalised twice, also by a rule the code does not read).
+TEST(MultiMatchTest, OuterValuesWithoutACopyAreTheCopysValues) {
+    const std::array<const char*, 3> values[] = {
+        {"0042", "abc", "NULL"}, {" ", "00x1", ""}, {"Ab 01", "0", "-"}, {"", "", "007"}};
+    const int codes[][2] = {{0, 0}, {14, 2}, {12, 0}, {23, 3}, {41, 3}};
+    AccountStore store;
+    for (const auto& v : values) store.append(Record(v));
+    int checked = 0;
+    for (int layout = 0; layout < 27; ++layout) {
+        const std::array<int, 4> pos = {0, layout % 3, layout / 3 % 3 + 1, layout / 9};
+        for (const auto& code : codes) {
+            for (bool strict : {false, true}) {
+                MatchRules rules = Rules(code[0], code[1], strict);
+                rules.idvPos = pos;
+                rules.appPos = {0, pos[3], pos[1], pos[2]};
+                for (MatchDirection dir : {A, B}) {
+                    for (MatchUpper upper : {kOrEmpty, kAscii}) {
+                        for (std::size_t i = 0; i < store.size(); ++i) {
+                            EntSystemMemR copy;
+                            PrepareOuterCopy(rules, dir, upper, store[i], copy);
+                            const int n = rules.rulesRead();
+                            const RuleValues expected = RuleValuesOf(copy, rules.outerPos(dir), n);
+                            std::array<MatchValueBuffer, 4> buf;
+                            const RuleValues got =
+                                NormalizedOuterValues(rules, dir, upper, store[i], buf);
+                            SCOPED_TRACE("layout " + std::to_string(layout) + " code " +
+                                         std::to_string(code[0]) + " record " + std::to_string(i));
+                            for (std::size_t r = 1; r <= 3; ++r) EXPECT_EQ(got[r], expected[r]);
+                            ++checked;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 27 * 5 * 2 * 2 * 2 * 4);
 }
 
 }  // namespace
