@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "engine/match_values.h"
 #include "loading/account_store.h"
 #include "output/log_rows.h"
 #include "output/rect_files.h"
@@ -89,6 +90,10 @@ void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
 // The working fields: every application's entries empty, X's holding schema-map row `row`.
 void SetWorkingFields(Context& ctx, int X, int row) {
     xRepVarR& run = ctx.run;
+    // Only this function writes them: left as they are when already set for X and row.
+    const std::int32_t setFor = X * 100 + row;
+    if (run.VltEntXMapFor == setFor) return;
+    run.VltEntXMapFor = setFor;
     for (std::size_t k = 1; k <= kAppCount; ++k) {
         for (auto& cell : run.VltEntXMapRep[k]) cell.clear();
         run.VltEntXMapIDVx[k].clear();
@@ -102,10 +107,23 @@ void SetWorkingFields(Context& ctx, int X, int row) {
     run.VltEntXMapAppx[x] = TextAfter(run.VltEntXMapRep[x][1].view(), "#");
 }
 
+// The upper case of v (at most 255 bytes, as stored values are) in buf.
+std::string_view UpperInto(std::string_view v, MatchValueBuffer& buf) {
+    v = v.substr(0, buf.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return {buf.data(), v.size()};
+}
+
 void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
     if (!plan.accntCtrl) return;
-    const std::string va = UpperAscii(a.slot(plan.ctrlPosA));
-    const std::string vb = UpperAscii(b.slot(plan.ctrlPosX));
+    // Compared upper-cased, once per pair: made on the stack, not as strings.
+    MatchValueBuffer bufA;
+    MatchValueBuffer bufB;
+    const std::string_view va = UpperInto(a.slot(plan.ctrlPosA), bufA);
+    const std::string_view vb = UpperInto(b.slot(plan.ctrlPosX), bufB);
     if (IsNullValue(va) || IsNullValue(vb)) return;
     const bool activeA = va == plan.enabledA;
     const bool activeX = vb == plan.enabledX;
@@ -113,8 +131,10 @@ void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, R
     qavGlobStatsR& stats = ctx.stats;
 
     const auto message = [&](const char* head, const char* middle) {
-        return std::string(head) + std::string(AttrNameAt(ctx, 1, plan.ctrlPosA)) + "=" + va +
-               middle + std::string(AttrNameAt(ctx, X, plan.ctrlPosX)) + "=" + vb;
+        std::string m(head);
+        m.append(AttrNameAt(ctx, 1, plan.ctrlPosA)).append("=").append(va).append(middle);
+        m.append(AttrNameAt(ctx, X, plan.ctrlPosX)).append("=").append(vb);
+        return m;
     };
     if (activeA && !activeX) {
         if (plan.appXIsAD && !IsAdDisabledCode(vb)) return;
@@ -157,7 +177,9 @@ void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordR
             if (firstOfAccount) ++stats.EntXimpactIDVaccnt[x];
             verb = " will be overwritten by ";
         }
-        std::string message(ctx.project.ent.systemname[1].view());
+        // One buffer for the findings of the whole run (they are written before the next).
+        thread_local std::string message;
+        message.assign(ctx.project.ent.systemname[1].view());
         message += ' ';
         message += nA;
         message += ':';

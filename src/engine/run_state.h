@@ -93,6 +93,9 @@ struct xRepVarR {
     std::array<std::array<BText<128>, 6>, 6> VltEntXMapRep;
     std::array<BText<80>, 6> VltEntXMapIDVx;
     std::array<BText<80>, 6> VltEntXMapAppx;
+    // Which application and row the working fields were last set for (application * 100
+    // + row; 0 when not known): every pair of a pass leaves them the same.
+    std::int32_t VltEntXMapFor = 0;
     // [2..5]: what the business-rule evaluation works out at an application's first pair
     // of the run and reuses for every later pair.
     std::array<BusRulePlan, 6> BusRulePlans;

@@ -1,7 +1,6 @@
 #include "output/rect_files.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "loading/account_store.h"
 #include "output/log_rows.h"
@@ -50,11 +49,6 @@ std::string CommentLine(std::string_view head, std::string_view message) {
         line[i] = ' ';
     }
     return line;
-}
-
-int WriteLines(Context& ctx, int channel, std::initializer_list<std::string_view> lines) {
-    for (std::string_view line : lines) WriteChannelLine(ctx, channel, line);
-    return ReportWriteStatus(ctx);
 }
 
 // Creates, fills and closes one control file; a failure is recorded for the run.
@@ -145,23 +139,35 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         // Without a dn there is no entry to name: an empty "dn:" would address the
         // directory's root entry instead.
         if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(ctx);
+        // Each file gets its entry as one block of lines (one write instead of one per
+        // line), built in a buffer kept for the run.
+        thread_local std::string block;
         const std::string k = std::to_string(ctx.run.Count);
-        const std::string dnLine = LdifLine("dn", dn);
-        const std::string action =
-            (IsBlank(change) ? "delete: " : "replace: ") + std::string(attrName);
+        const auto line = [](std::string_view text) { block.append(text).append("\r\n"); };
+        const auto ldif = [](std::string_view attr, std::string_view value) {
+            block.append(LdifLine(attr, value)).append("\r\n");
+        };
 
-        WriteLines(ctx, changeChannel,
-                   {CommentLine(k, message), dnLine, "changetype: modify", action});
-        if (!IsBlank(change)) WriteChannelLine(ctx, changeChannel, LdifLine(attrName, change));
-        WriteLines(ctx, changeChannel, {"-", ""});
+        block.clear();
+        line(CommentLine(k, message));
+        ldif("dn", dn);
+        line("changetype: modify");
+        block.append(IsBlank(change) ? "delete: " : "replace: ").append(attrName).append("\r\n");
+        if (!IsBlank(change)) ldif(attrName, change);
+        line("-");
+        WriteChannelLine(ctx, changeChannel, block);  // the last line, "", ends the block
 
-        WriteLines(ctx, rollbackChannel,
-                   {CommentLine(k + " rollback", message), dnLine, "changetype: modify",
-                    std::string("replace: ").append(attrName)});
+        block.clear();
+        line(CommentLine(k + " rollback", message));
+        ldif("dn", dn);
+        line("changetype: modify");
+        block.append("replace: ").append(attrName).append("\r\n");
         // A value that was not there is restored by a replace without values (which
         // removes what the change added); "attr: " would ask for an empty value instead.
-        if (!IsBlank(current)) WriteChannelLine(ctx, rollbackChannel, LdifLine(attrName, current));
-        return WriteLines(ctx, rollbackChannel, {"-", ""});
+        if (!IsBlank(current)) ldif(attrName, current);
+        line("-");
+        WriteChannelLine(ctx, rollbackChannel, block);
+        return ReportWriteStatus(ctx);
     }
 
     const std::string_view delim = RectDelimiter(type);
