@@ -103,6 +103,13 @@ private:
     EntSystemMemR m_outerCopy;  // the nested scan's
 };
 
+// One match of a pass in direction A or B: counted, logged (with a duplicate row from the
+// second match of an account on), shown when the display is verbose.
+void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b);
+void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b);
+
 // Compiles X's matching rules for a pass; false when rule 1 cannot be located.
 bool SetUpRules(Context& ctx, int X) {
     if (qavReportEntAEntBinit(ctx, X) != kRulesReady) return false;
@@ -127,9 +134,9 @@ int EndOuterRecord(Context& ctx) {
 // One App1 record against application X in direction A: invalid when its rule-1 value is
 // null, otherwise X's records are scanned and every match is recorded and handed to the
 // business rules; an App1 record without a match (an invalid one too) is an orphan.
-void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, InnerSide& inner,
-                     const indexArr5& aIndex, const indexArr5& bIndex, std::size_t i,
-                     const AccountView& a) {
+void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowParts& rows,
+                     InnerSide& inner, const indexArr5& aIndex, const indexArr5& bIndex,
+                     std::size_t i, const AccountView& a) {
     const std::size_t x = Ix(X);
     ctx.run.EntMatchFound = false;
     ctx.stats.EntRepObjectCounted[x] = 0;
@@ -137,16 +144,16 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, InnerSide& in
     int dupCnt = 0;
     if (IsNullValue(a.slot(rules.idvPos[1]))) {
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
-        xRepWriteEntXLog1(ctx, 'A', X, a, a, "Invalid Match Criteria");
+        rows.write(ctx, 'A', a, a, "Invalid Match Criteria");
     } else {
         inner.scan(i, a, [&](const AccountView& b) {
-            subxMatchOKprocessingA2B(ctx, X, aIndex, bIndex, dupCnt, a, b);
+            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, a, b);
             qavBusRuleProcess(ctx, X, a, b);
         });
     }
     if (!ctx.run.EntMatchFound) {
         ++ctx.stats.IDVtoEntXorphans[x];
-        xRepWriteEntXLog1(ctx, 'A', X, a, a, "Orphan");
+        rows.write(ctx, 'A', a, a, "Orphan");
     }
 }
 
@@ -157,10 +164,11 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
     const AccountStore& app1 = ctx.stores[1].accounts;
     InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
                     MatchUpper::kAsciiOrEmpty, scan);
+    const LogRowParts rows(ctx, X);
     // A pass entered with the stop flag set (the pass before it was stopped) examines
     // nothing: an account compared with part of the other side is no orphan.
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
-        MatchApp1Record(ctx, X, rules, inner, aIndex, bIndex, i, app1[i]);
+        MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, app1[i]);
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
     return 0;
@@ -174,6 +182,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
     const AccountStore& app = ctx.stores[X].accounts;
     InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
                     MatchUpper::kAscii, scan);
+    const LogRowParts rows(ctx, X);
     for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
         const AccountView b = app[j];
         ctx.run.EntMatchFound = false;
@@ -183,15 +192,15 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
         // evaluator decides.
         if (IsNullValue(b.slot(rules.appPos[1])) && rules.multiMatch < 2) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
-            xRepWriteEntXLog1(ctx, 'B', X, b, b, "Invalid Match Criteria");
+            rows.write(ctx, 'B', b, b, "Invalid Match Criteria");
         } else {
             inner.scan(j, b, [&](const AccountView& a) {
-                subxMatchOKprocessingB2A(ctx, X, aIndex, bIndex, dupCnt, a, b);
+                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, a, b);
             });
         }
         if (!ctx.run.EntMatchFound) {
             ++ctx.stats.EntXtoIDVorphans[x];
-            xRepWriteEntXLog1(ctx, 'B', X, b, b, "Orphan");
+            rows.write(ctx, 'B', b, b, "Orphan");
         }
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
@@ -219,6 +228,47 @@ void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5
                              b.slot(bIndex[1]), b.slot(bIndex[2])));
 }
 
+void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b) {
+    if (!IsApplication(X)) return;
+    ctx.run.EntMatchFound = true;
+    ++dupCnt;
+    ++ctx.stats.IDVtoEntXmatches[Ix(X)];
+    rows.write(ctx, 'A', a, b, "Match");
+    // The line is shown only in verbose display; most runs never build it.
+    if (ctx.report.verboseDisplay) {
+        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[1].view(),
+                                 ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]),
+                                 a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
+    }
+    if (dupCnt > 1) {
+        ++ctx.stats.IDVtoEntXdups[Ix(X)];
+        rows.write(ctx, 'A', a, b, "Duplicate Match");
+        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+    }
+    ListBoxProcess(ctx);
+}
+
+void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b) {
+    if (!IsApplication(X)) return;
+    ctx.run.EntMatchFound = true;
+    ++dupCnt;
+    ++ctx.stats.EntXtoIDVmatches[Ix(X)];
+    rows.write(ctx, 'B', a, b, "Match");
+    if (ctx.report.verboseDisplay) {
+        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
+                                 ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
+                                 a.slot(aIndex[0]), a.slot(aIndex[2])));
+    }
+    if (dupCnt > 1) {
+        ++ctx.stats.EntXtoIDVdups[Ix(X)];
+        rows.write(ctx, 'B', a, b, "Duplicate Match");
+        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+    }
+    ListBoxProcess(ctx);
+}
+
 }  // namespace
 
 indexArr5 IndexArr5Of(const Context& ctx, int app) {
@@ -232,43 +282,12 @@ indexArr5 IndexArr5Of(const Context& ctx, int app) {
 
 void subxMatchOKprocessingA2B(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
                               int& dupCnt, RecordRef a, RecordRef b) {
-    if (!IsApplication(X)) return;
-    ctx.run.EntMatchFound = true;
-    ++dupCnt;
-    ++ctx.stats.IDVtoEntXmatches[Ix(X)];
-    xRepWriteEntXLog1(ctx, 'A', X, a, b, "Match");
-    // The line is shown only in verbose display; most runs never build it.
-    if (ctx.report.verboseDisplay) {
-        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[1].view(),
-                                 ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]),
-                                 a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
-    }
-    if (dupCnt > 1) {
-        ++ctx.stats.IDVtoEntXdups[Ix(X)];
-        xRepWriteEntXLog1(ctx, 'A', X, a, b, "Duplicate Match");
-        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
-    }
-    ListBoxProcess(ctx);
+    MatchOkA2B(ctx, X, LogRowParts(ctx, X), aIndex, bIndex, dupCnt, a, b);
 }
 
 void subxMatchOKprocessingB2A(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
                               int& dupCnt, RecordRef a, RecordRef b) {
-    if (!IsApplication(X)) return;
-    ctx.run.EntMatchFound = true;
-    ++dupCnt;
-    ++ctx.stats.EntXtoIDVmatches[Ix(X)];
-    xRepWriteEntXLog1(ctx, 'B', X, a, b, "Match");
-    if (ctx.report.verboseDisplay) {
-        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
-                                 ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
-                                 a.slot(aIndex[0]), a.slot(aIndex[2])));
-    }
-    if (dupCnt > 1) {
-        ++ctx.stats.EntXtoIDVdups[Ix(X)];
-        xRepWriteEntXLog1(ctx, 'B', X, a, b, "Duplicate Match");
-        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
-    }
-    ListBoxProcess(ctx);
+    MatchOkB2A(ctx, X, LogRowParts(ctx, X), aIndex, bIndex, dupCnt, a, b);
 }
 
 int qavRepParallelEnt1EntX(Context& ctx, int X, int direction, MatchScan scan) {
@@ -309,13 +328,18 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         MatchRules rules;
         indexArr5 bIndex;
         std::unique_ptr<InnerSide> inner;
+        std::unique_ptr<LogRowParts> rows;
     };
     const AccountStore& app1 = ctx.stores[1].accounts;
     std::vector<Target> targets;
     targets.reserve(apps.size());
     for (int y : apps) {
         const indexArr5 yIndex = IndexArr5Of(ctx, y);
-        Target t{y, MatchRules::Of(ctx, y), {0, yIndex[1], yIndex[2], 0, 0}, nullptr};
+        Target t{y,
+                 MatchRules::Of(ctx, y),
+                 {0, yIndex[1], yIndex[2], 0, 0},
+                 nullptr,
+                 std::make_unique<LogRowParts>(ctx, y)};
         // Normalised as in parallel mode: a plain upper-cased copy would keep leading
         // zeros and ignore the case setting, so accounts that parallel mode matches (even
         // byte-identical lower-case ones) would be orphans here.
@@ -330,7 +354,7 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
         const AccountView a = app1[i];
         for (Target& t : targets) {
-            MatchApp1Record(ctx, t.app, t.rules, *t.inner, aIndex, t.bIndex, i, a);
+            MatchApp1Record(ctx, t.app, t.rules, *t.rows, *t.inner, aIndex, t.bIndex, i, a);
         }
         FinishWideRow(ctx);
         if (const int status = EndOuterRecord(ctx); status != 0) return status;

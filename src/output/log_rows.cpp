@@ -60,6 +60,13 @@ public:
         put(v);
         return *this;
     }
+    // Fields built before, delimiters included, as the row's start.
+    Row& start(std::string_view fields) {
+        room(fields.size());
+        put(fields);
+        m_first = false;
+        return *this;
+    }
     Row& q(std::string_view v) {
         room(v.size() + 2);
         delimiter();
@@ -298,69 +305,94 @@ int xRepWriteFileHeaders(Context& ctx, int select, int repMode) {
 
 int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef b,
                       std::string_view LogArgStr) {
-    enum class Kind { Match, Duplicate, Orphan, Invalid };
+    return LogRowParts(ctx, x).write(ctx, EntPrim, a, b, LogArgStr);
+}
+
+LogRowParts::LogRowParts(const Context& ctx, int x)
+    : m_delim(ReportDelimiter(ctx)),
+      m_posA(IdentityPositionsOf(ctx, 1)),
+      m_posX(IdentityPositionsOf(ctx, x)) {
+    const std::string_view s1 = SystemName(ctx, 1);
+    const std::string_view sx = SystemName(ctx, x);
+    const std::string_view args[kKinds] = {"Match", "Duplicate Match", "Orphan",
+                                           "Invalid Match Criteria"};
+    for (std::size_t d = 0; d < 2; ++d) {
+        const bool dirB = d == 1;
+        const std::string_view from = dirB ? sx : s1;
+        const std::string_view to = dirB ? s1 : sx;
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            Row head(m_delim);
+            head.raw(dirB ? "B" : "A").q(args[k]).q({from, " -> ", to});
+            head.q(dirB ? "match B-A" : "match A-B");
+            m_head[d][k] = head.str();
+            Row tail(m_delim);
+            if (k == kOrphan || k == kInvalid) {
+                tail.q({k == kOrphan ? "No match " : "Invalid Match Criteria ", from, " to ", to});
+            } else {
+                tail.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)), " to ",
+                        sx, " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
+            }
+            m_tail[d][k] = tail.str();
+        }
+    }
+}
+
+int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
+                       std::string_view LogArgStr) const {
     Kind kind{};
     if (LogArgStr == "Match") {
-        kind = Kind::Match;
+        kind = kMatch;
     } else if (LogArgStr == "Duplicate Match") {
-        kind = Kind::Duplicate;
+        kind = kDuplicate;
     } else if (LogArgStr == "Orphan") {
-        kind = Kind::Orphan;
+        kind = kOrphan;
     } else if (LogArgStr == "Invalid Match Criteria") {
-        kind = Kind::Invalid;
+        kind = kInvalid;
     } else {
         return ReportWriteStatus(ctx);
     }
-
-    // A pass writes one of these rows per account and pair: the texts are views, so that
-    // a row costs no allocation beyond its own.
     const bool dirB = EntPrim == 'B';
-    const std::string_view s1 = SystemName(ctx, 1);
-    const std::string_view sx = SystemName(ctx, x);
-    const IdentityPositions posA = IdentityPositionsOf(ctx, 1);
-    const IdentityPositions posX = IdentityPositionsOf(ctx, x);
-    const std::string_view from = dirB ? sx : s1;
-    const std::string_view to = dirB ? s1 : sx;
-
-    Row row(ReportDelimiter(ctx));
-    row.raw(std::string_view(&EntPrim, 1));
-    row.q(LogArgStr);
-    row.q({from, " -> ", to});
-    row.q(dirB ? "match B-A" : "match A-B");
+    Row row(m_delim);
+    if (EntPrim == 'A' || dirB) {
+        row.start(m_head[dirB ? 1 : 0][kind]);
+    } else {
+        // Any other direction letter is written as given, with direction A's texts.
+        row.raw(std::string_view(&EntPrim, 1));
+        row.start(std::string_view(m_head[0][kind]).substr(1));
+    }
+    const std::string& tail = m_tail[dirB ? 1 : 0][kind];
 
     switch (kind) {
-        case Kind::Orphan:
-        case Kind::Invalid: {
+        case kOrphan:
+        case kInvalid: {
             if (dirB) {
                 row.qEmpty(5).qEmpty(1);
-                if (kind == Kind::Orphan) {
-                    IdentityFields(row, posX, b, MissingDn::QuotedEmpty);
+                if (kind == kOrphan) {
+                    IdentityFields(row, m_posX, b, MissingDn::QuotedEmpty);
                 } else {
                     // The application's dn is never shown for invalid match values.
-                    row.qEmpty(1).q(b.slot(posX.account)).q(b.slot(posX.uid));
-                    row.q(b.slot(posX.first)).q(b.slot(posX.last));
+                    row.qEmpty(1).q(b.slot(m_posX.account)).q(b.slot(m_posX.uid));
+                    row.q(b.slot(m_posX.first)).q(b.slot(m_posX.last));
                 }
             } else {
-                IdentityFields(row, posA, a, MissingDn::QuotedEmpty);
+                IdentityFields(row, m_posA, a, MissingDn::QuotedEmpty);
                 row.qEmpty(1).qEmpty(5);
             }
-            row.raw({});
-            const char* lead = kind == Kind::Orphan ? "No match " : "Invalid Match Criteria ";
-            row.q({lead, from, " to ", to});
-            return WriteChannel(ctx, kind == Kind::Orphan ? 1 : 10, row.str());
+            row.raw({}).raw(tail);
+            return WriteChannel(ctx, kind == kOrphan ? 1 : 10, row.str());
         }
-        case Kind::Match:
-        case Kind::Duplicate: {
+        case kMatch:
+        case kDuplicate: {
             const MissingDn missing =
-                kind == Kind::Match ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
-            IdentityFields(row, posA, a, missing);
+                kind == kMatch ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
+            IdentityFields(row, m_posA, a, missing);
             row.raw({});
-            IdentityFields(row, posX, b, missing);
-            row.raw({});
-            row.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)), " to ", sx,
-                   " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
+            IdentityFields(row, m_posX, b, missing);
+            row.raw({}).raw(tail);
             return WriteChannel(ctx, 10, row.str());
         }
+        case kKinds:
+            break;
     }
     return ReportWriteStatus(ctx);
 }

@@ -59,6 +59,27 @@ int xRepWriteFileHeaders(Context& ctx, int select, int repMode);
 int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef b,
                       std::string_view LogArgStr);
 
+// What xRepWriteEntXLog1's rows for application x take from the run's settings (the
+// delimiter, system and attribute names, identity positions), worked out once: a pass
+// writes a row for every account and match, and the settings do not change while it runs.
+class LogRowParts {
+public:
+    LogRowParts(const Context& ctx, int x);
+    // xRepWriteEntXLog1(ctx, EntPrim, x, a, b, LogArgStr), for the settings taken.
+    int write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
+              std::string_view LogArgStr) const;
+
+private:
+    enum Kind { kMatch, kDuplicate, kOrphan, kInvalid, kKinds };
+    std::string m_delim;
+    IdentityPositions m_posA;
+    IdentityPositions m_posX;
+    // Per direction (0 'A', 1 'B') and kind: the first four fields as the row starts, and
+    // the description field (quoted) that ends it.
+    std::array<std::array<std::string, kKinds>, 2> m_head;
+    std::array<std::array<std::string, kKinds>, 2> m_tail;
+};
+
 // `BusRuleRow`: one business-rule row for the pair App1 record `a` / application x record
 // `b`; filter "busruleattr" (data flow) or "Acntctrl" (account control); the message is the
 // description. flagCode (8, 16, 32) does not change the row.
