@@ -190,7 +190,9 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
 
     // Per term: (key hash, record) in ascending record order; the hash is replaced by the
     // key's table slot once the table has it.
-    std::vector<std::vector<std::pair<std::uint64_t, std::uint32_t>>> entries(m_terms.size());
+    using Entry = std::pair<std::uint64_t, std::uint32_t>;
+    std::vector<std::vector<Entry, LargePageAllocator<Entry>>> entries(m_terms.size());
+    for (auto& list : entries) list.reserve(inner.size());
     std::uint64_t hash = 0;
     std::array<MatchValueBuffer, 4> buf;
     for (std::size_t i = 0; i < inner.size(); ++i) {
@@ -285,12 +287,17 @@ MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
-      m_chunks((outer.size() + kChunk - 1) / kChunk) {
-    if (!m_chunks.empty()) m_thread = std::thread([this] { run(); });
+      m_chunkCount((outer.size() + kChunk - 1) / kChunk),
+      m_chunks(std::min(m_chunkCount, kSlots)) {
+    if (m_chunkCount > 0) m_thread = std::thread([this] { run(); });
 }
 
 MatchAhead::~MatchAhead() {
-    m_cancel = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cancel = true;
+    }
+    m_freed.notify_one();
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -339,8 +346,18 @@ void MatchAhead::run() {
     for (std::size_t j = 0; j < kEntriesAhead; ++j) fetchCandidates(j, false);
     for (std::size_t j = 0; j < kAccountsAhead; ++j) fetchCandidates(j, true);
 
-    for (std::size_t c = 0; c < m_chunks.size() && !m_cancel; ++c) {
-        Chunk& chunk = m_chunks[c];
+    for (std::size_t c = 0; c < m_chunkCount; ++c) {
+        if (c >= kSlots) {
+            // The piece's slot is free once the pass has gone past the piece kSlots back.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
+        }
+        if (m_cancel) return;
+        Chunk& chunk = m_chunks[c % kSlots];
+        chunk.ends.clear();
+        chunk.matches.clear();
+        chunk.records.clear();
+        chunk.recordAt.clear();
         const std::size_t last = std::min(n, (c + 1) * kChunk);
         chunk.ends.reserve(last - c * kChunk);
         for (std::size_t i = c * kChunk; i < last; ++i) {
@@ -373,13 +390,16 @@ void MatchAhead::run() {
 
 std::span<const std::uint32_t> MatchAhead::matchesOf(std::size_t i) {
     const std::size_t c = i / kChunk;
-    if (c >= m_chunks.size()) return {};
-    if (c >= m_seen) {
+    if (c >= m_chunkCount) return {};
+    if (c != m_current) {
+        // The first record asked for of a piece: the pieces before it are done with.
         std::unique_lock<std::mutex> lock(m_mutex);
+        m_released = c;
+        m_freed.notify_one();
         m_done.wait(lock, [&] { return m_complete > c; });
-        m_seen = m_complete;
+        m_current = c;
     }
-    const Chunk& chunk = m_chunks[c];
+    const Chunk& chunk = m_chunks[c % kSlots];
     const std::size_t k = i % kChunk;
     const std::uint32_t begin = k == 0 ? 0 : chunk.ends[k - 1];
     return {chunk.matches.data() + begin, chunk.ends[k] - begin};

@@ -138,21 +138,26 @@ public:
     // Stops the search where it is.
     ~MatchAhead();
 
-    // The matches of outer record i (0-based), ascending; waits until they are known. Valid
-    // as long as this exists.
+    // The matches of outer record i (0-based), ascending; waits until they are known.
+    // Records are asked for in ascending order (some may be left out); what is returned
+    // for a record stays valid until a record of a later piece of kChunk records is asked
+    // for.
     std::span<const std::uint32_t> matchesOf(std::size_t i);
     // The j-th match of outer record i (after matchesOf(i)) as a view of a copy made by
     // the helper: the pass then reads the matched records one after the other instead of
-    // at random places of the store.
+    // at random places of the store. Valid as long as matchesOf(i)'s result.
     AccountView matchedRecord(std::size_t i, std::size_t j) const {
-        const Chunk& chunk = m_chunks[i / kChunk];
+        const Chunk& chunk = m_chunks[i / kChunk % kSlots];
         const std::size_t k = i % kChunk;
         const std::size_t match = (k == 0 ? 0 : chunk.ends[k - 1]) + j;
         return AccountView(chunk.records.data() + chunk.recordAt[match]);
     }
 
-private:
     static constexpr std::size_t kChunk = 1024;  // outer records handed over at a time
+
+private:
+    // Pieces the helper may be ahead of the pass by; their buffers are reused.
+    static constexpr std::size_t kSlots = 8;
     struct Chunk {
         std::vector<std::uint32_t> ends;  // per record: end of its matches in `matches`
         std::vector<std::uint32_t> matches;
@@ -165,12 +170,15 @@ private:
     MatchUpper m_upper;
     const AccountStore& m_outer;
     const AccountStore& m_inner;
-    std::vector<Chunk> m_chunks;
-    std::size_t m_seen = 0;  // chunks known to be complete (read by the pass only)
+    std::size_t m_chunkCount;
+    std::vector<Chunk> m_chunks;                           // piece c in m_chunks[c % kSlots]
+    std::size_t m_current = static_cast<std::size_t>(-1);  // the pass's piece
     std::mutex m_mutex;
     std::condition_variable m_done;
-    std::size_t m_complete = 0;  // chunks complete (under m_mutex)
-    std::atomic<bool> m_cancel{false};
+    std::condition_variable m_freed;
+    std::size_t m_complete = 0;         // pieces complete (under m_mutex)
+    std::size_t m_released = 0;         // pieces the pass is done with (under m_mutex)
+    std::atomic<bool> m_cancel{false};  // set under m_mutex
     std::thread m_thread;
 };
 

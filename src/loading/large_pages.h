@@ -1,22 +1,28 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
 namespace qav {
 
-// An allocator for the large tables a pass reads at random (the candidate index's slots
-// and lists): an allocation of 2 MiB or more is laid out so that the system can map it
-// with large pages. With small pages nearly every random read of a table of tens of
-// megabytes also misses the processor's address cache, and even a prefetch waits for the
-// address to be looked up. Only a hint: without large pages the memory works the same.
+// Memory for the large tables a pass reads at random (the candidate index's slots and
+// lists), in blocks laid out so that the system can map them with large pages: with small
+// pages nearly every random read of a table of tens of megabytes also misses the
+// processor's address cache, and even a prefetch waits for the address to be looked up.
+// Freed blocks are kept for the next pass (up to a limit): fresh memory costs a page fault
+// and a clearing per page on first touch, and every pass builds tables of the same sizes.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// A block of at least `bytes` (rounded up to a multiple of kLargePage); nullptr when the
+// system has no memory.
+void* TakeLargeBlock(std::size_t bytes);
+// Returns a block from TakeLargeBlock of the same `bytes`.
+void GiveLargeBlock(void* block, std::size_t bytes);
+
+// std::vector<T, LargePageAllocator<T>>: allocations from kLargePage on use large blocks.
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
-    static constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
     LargePageAllocator() = default;
     template <class U>
@@ -25,18 +31,18 @@ struct LargePageAllocator {
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T) - kLargePage) throw std::bad_alloc();
         const std::size_t bytes = n * sizeof(T);
-        void* p = nullptr;
-        if (bytes >= kLargePage) {
-            const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-            p = std::aligned_alloc(kLargePage, size);
-            if (p != nullptr) ::madvise(p, size, MADV_HUGEPAGE);
-        } else {
-            p = std::malloc(bytes);
-        }
+        void* p = bytes >= kLargePage ? TakeLargeBlock(bytes) : std::malloc(bytes);
         if (p == nullptr) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    void deallocate(T* p, std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes >= kLargePage) {
+            GiveLargeBlock(p, bytes);
+        } else {
+            std::free(p);
+        }
+    }
 
     template <class U>
     bool operator==(const LargePageAllocator<U>&) const {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/match_rules.h"
@@ -213,6 +215,65 @@ TEST_F(MatchIndexTest, CandidatesAscendWithoutRepeatsAndSkipInvalidRecords) {
         const std::vector<std::uint32_t> expected = {0, 1, 3};
         EXPECT_EQ(std::vector<std::uint32_t>(found.begin(), found.end()), expected);
     }
+}
+
+// The helper works through pieces of records ahead of the pass in a few reused buffers: over
+// many more pieces than buffers, asked for with records and whole pieces left out (as
+// invalid records and a stopped pass leave them), every answer is IndexedMatches' and
+// every copy holds the matched record's values.
+TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
+    rng.seed(99);
+    const std::size_t outerCount = 13 * MatchAhead::kChunk + 37;
+    FillStores(outerCount, 60);
+    SetRule(1, "empNo#employeeId");
+    SetRule(2, "mail#email", "or");
+    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
+    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
+    MatchRules rules = MatchRules::Of(ctx, 2);
+    rules.strictCase = false;
+    const AccountStore& outer = ctx.stores[1].accounts;
+    const AccountStore& inner = ctx.stores[2].accounts;
+    MatchCandidateIndex index;
+    index.build(rules, MatchDirection::kApp1Outer, inner);
+
+    EntSystemMemR copy;
+    std::vector<std::uint32_t> expected;
+    std::vector<std::uint32_t> scratch;
+    long long matches = 0;
+    long long mismatches = 0;
+    {
+        MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner);
+        for (std::size_t i = 0; i < outer.size(); ++i) {
+            // Pieces 3 and 4 are passed over entirely, and every fifth record elsewhere.
+            const std::size_t piece = i / MatchAhead::kChunk;
+            if (piece == 3 || piece == 4 || i % 5 == 2) continue;
+            PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, outer[i],
+                             copy);
+            IndexedMatches(index, copy, inner, expected, scratch);
+            const auto found = ahead.matchesOf(i);
+            bool same = std::vector<std::uint32_t>(found.begin(), found.end()) == expected;
+            for (std::size_t j = 0; same && j < found.size(); ++j) {
+                const AccountView held = ahead.matchedRecord(i, j);
+                const AccountView stored = inner[found[j]];
+                same = held.RecNo == stored.RecNo && held.usedSlots() == stored.usedSlots();
+                for (int v = 1; same && v <= stored.usedSlots(); ++v) {
+                    same = held.slot(v) == stored.slot(v);
+                }
+            }
+            matches += static_cast<long long>(expected.size());
+            if (!same && mismatches++ == 0) ADD_FAILURE() << "outer record " << i;
+            // Give the helper time to get far ahead: it must wait for buffers the pass is
+            // done with, not overwrite the ones still being read.
+            if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(matches, static_cast<long long>(outerCount));
+
+    // A pass that stops early leaves the helper waiting for a free buffer: ending it
+    // must not wait for the rest.
+    MatchAhead stopped(index, MatchUpper::kAsciiOrEmpty, outer, inner);
+    stopped.matchesOf(0);
 }
 
 }  // namespace
