@@ -35,20 +35,16 @@ std::vector<std::string_view> RectColumns(const Context& ctx, int n) {
 }
 
 // A comment line carries the message on one line: a line break inside it would start an
-// LDIF line of its own.
-std::string CommentLine(std::string_view head, std::string_view message) {
-    std::string line;
-    line.reserve(3 + head.size() + message.size());
-    line += "# ";
-    line += head;
-    line += ' ';
-    const std::size_t start = line.size();
-    line += message;
-    for (std::size_t i = line.find_first_of("\r\n", start); i != std::string::npos;
-         i = line.find_first_of("\r\n", i + 1)) {
-        line[i] = ' ';
+// LDIF line of its own. Appends "# " + head + " " + message to out.
+void AppendCommentLine(std::string& out, std::string_view head, std::string_view message) {
+    out += "# ";
+    out += head;
+    out += ' ';
+    const std::size_t start = out.size();
+    out += message;
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
     }
-    return line;
 }
 
 // Creates, fills and closes one control file; a failure is recorded for the run.
@@ -110,20 +106,27 @@ std::string Base64(std::string_view bytes) {
 }
 
 std::string LdifLine(std::string_view attr, std::string_view value) {
-    bool plain = value.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+    std::string line;
+    AppendLdifLine(line, attr, value);
+    return line;
+}
+
+void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value) {
+    // A plain loop: find_first_of searches the set once per byte of the value.
+    bool plain = std::none_of(value.begin(), value.end(),
+                              [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
     if (plain && !value.empty()) {
         const char first = value.front();
         plain = first != ' ' && first != ':' && first != '<' && value.back() != ' ';
     }
-    std::string line(attr);
+    out += attr;
     if (plain) {
-        line += ": ";
-        line += value;
+        out += ": ";
+        out += value;
     } else {
-        line += ":: ";
-        line += Base64(value);
+        out += ":: ";
+        out += Base64(value);
     }
-    return line;
 }
 
 int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string_view current,
@@ -145,11 +148,13 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         const std::string k = std::to_string(ctx.run.Count);
         const auto line = [](std::string_view text) { block.append(text).append("\r\n"); };
         const auto ldif = [](std::string_view attr, std::string_view value) {
-            block.append(LdifLine(attr, value)).append("\r\n");
+            AppendLdifLine(block, attr, value);
+            block += "\r\n";
         };
 
         block.clear();
-        line(CommentLine(k, message));
+        AppendCommentLine(block, k, message);
+        block += "\r\n";
         ldif("dn", dn);
         line("changetype: modify");
         block.append(IsBlank(change) ? "delete: " : "replace: ").append(attrName).append("\r\n");
@@ -158,7 +163,8 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         WriteChannelLine(ctx, changeChannel, block);  // the last line, "", ends the block
 
         block.clear();
-        line(CommentLine(k + " rollback", message));
+        AppendCommentLine(block, k + " rollback", message);
+        block += "\r\n";
         ldif("dn", dn);
         line("changetype: modify");
         block.append("replace: ").append(attrName).append("\r\n");

@@ -19,6 +19,8 @@ std::string_view RectDelimiter(std::string_view systemType);
 // or NUL anywhere, a leading blank, ":" or "<", a trailing blank) is written base64
 // encoded as "attr:: ...".
 std::string LdifLine(std::string_view attr, std::string_view value);
+// The same appended to out.
+void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value);
 std::string Base64(std::string_view bytes);
 
 // `RectiFileProcess`: one change record and its rollback record for application n, whose
