@@ -142,18 +142,20 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
     ctx.stats.EntRepObjectCounted[x] = 0;
     ctx.run.Count2 = 1;
     int dupCnt = 0;
-    if (IsNullValue(a.slot(rules.idvPos[1]))) {
+    const SlotTable aSlots(a);
+    if (IsNullValue(aSlots.slot(rules.idvPos[1]))) {
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
-        rows.write(ctx, 'A', a, a, "Invalid Match Criteria");
+        rows.write(ctx, 'A', aSlots, aSlots, "Invalid Match Criteria");
     } else {
         inner.scan(i, a, [&](const AccountView& b) {
-            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, a, b);
-            qavBusRuleProcess(ctx, X, a, b);
+            const SlotTable bSlots(b);
+            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, aSlots, bSlots);
+            qavBusRuleProcess(ctx, X, aSlots, bSlots);
         });
     }
     if (!ctx.run.EntMatchFound) {
         ++ctx.stats.IDVtoEntXorphans[x];
-        rows.write(ctx, 'A', a, a, "Orphan");
+        rows.write(ctx, 'A', aSlots, aSlots, "Orphan");
     }
 }
 
@@ -185,22 +187,23 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
     const LogRowParts rows(ctx, X);
     for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
         const AccountView b = app[j];
+        const SlotTable bSlots(b);
         ctx.run.EntMatchFound = false;
         ctx.run.Count2 = 1;
         int dupCnt = 0;
         // With two or three rules another rule may still identify the account: the
         // evaluator decides.
-        if (IsNullValue(b.slot(rules.appPos[1])) && rules.multiMatch < 2) {
+        if (IsNullValue(bSlots.slot(rules.appPos[1])) && rules.multiMatch < 2) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
-            rows.write(ctx, 'B', b, b, "Invalid Match Criteria");
+            rows.write(ctx, 'B', bSlots, bSlots, "Invalid Match Criteria");
         } else {
             inner.scan(j, b, [&](const AccountView& a) {
-                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, a, b);
+                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots);
             });
         }
         if (!ctx.run.EntMatchFound) {
             ++ctx.stats.EntXtoIDVorphans[x];
-            rows.write(ctx, 'B', b, b, "Orphan");
+            rows.write(ctx, 'B', bSlots, bSlots, "Orphan");
         }
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }

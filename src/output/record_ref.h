@@ -1,22 +1,47 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "loading/stores.h"
 
 namespace qav {
 
-// The account a report row is written from: a working copy (EntSystemMemR) or an account
-// as stored (AccountView), so the engine passes whichever it holds without copying.
+// A stored account's values found once: AccountView::slot walks the record from its first
+// value, and a pass reads a matched pair's values a few dozen times (rows, rules, changes).
+class SlotTable {
+public:
+    explicit SlotTable(const AccountView& v) : m_count(v.usedSlots()) {
+        v.forEachSlot(kMaxRecordValues, [this](int i, std::string_view value) {
+            m_value[static_cast<std::size_t>(i)] = value;
+        });
+    }
+    std::string_view slot(int i) const {
+        return i >= 1 && i <= m_count ? m_value[static_cast<std::size_t>(i)] : std::string_view();
+    }
+
+private:
+    int m_count;
+    std::array<std::string_view, kMaxRecordValues + 1> m_value;
+};
+
+// The account a report row is written from: a working copy (EntSystemMemR), an account as
+// stored (AccountView) or its values found once (SlotTable), so the engine passes
+// whichever it holds without copying.
 class RecordRef {
 public:
     RecordRef(const EntSystemMemR& r) : m_mem(&r) {}  // NOLINT(google-explicit-constructor)
     RecordRef(const AccountView& v) : m_view(&v) {}   // NOLINT(google-explicit-constructor)
+    RecordRef(const SlotTable& t) : m_table(&t) {}    // NOLINT(google-explicit-constructor)
 
     // Slot i (1..30); empty for position 0 ("no such attribute") and unfilled slots.
-    std::string_view slot(int i) const { return m_mem ? m_mem->slot(i) : m_view->slot(i); }
+    std::string_view slot(int i) const {
+        if (m_table != nullptr) return m_table->slot(i);
+        return m_mem != nullptr ? m_mem->slot(i) : m_view->slot(i);
+    }
 
 private:
+    const SlotTable* m_table = nullptr;
     const EntSystemMemR* m_mem = nullptr;
     const AccountView* m_view = nullptr;
 };
