@@ -282,11 +282,12 @@ MatchCandidateIndex::Lookahead MatchCandidateIndex::prefetchSlots(const RuleValu
 // ---- matches found ahead ---------------------------------------------------------------
 
 MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
-                       const AccountStore& outer, const AccountStore& inner)
+                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker)
     : m_index(index),
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
+      m_rowMaker(std::move(rowMaker)),
       m_chunkCount((outer.size() + kChunk - 1) / kChunk),
       m_chunks(std::min(m_chunkCount, kSlots)) {
     if (m_chunkCount > 0) m_thread = std::thread([this] { run(); });
@@ -358,6 +359,8 @@ void MatchAhead::run() {
         chunk.matches.clear();
         chunk.records.clear();
         chunk.recordAt.clear();
+        chunk.rows.clear();
+        chunk.rowEnd.clear();
         const std::size_t last = std::min(n, (c + 1) * kChunk);
         chunk.ends.reserve(last - c * kChunk);
         for (std::size_t i = c * kChunk; i < last; ++i) {
@@ -377,6 +380,10 @@ void MatchAhead::run() {
                 chunk.recordAt.push_back(chunk.records.size());
                 chunk.records.insert(chunk.records.end(), record,
                                      record + AccountStore::recordBytes(record));
+                if (m_rowMaker) {
+                    m_rowMaker(m_outer[i], AccountView(record), chunk.rows);
+                    chunk.rowEnd.push_back(chunk.rows.size());
+                }
             }
             chunk.ends.push_back(static_cast<std::uint32_t>(chunk.matches.size()));
         }

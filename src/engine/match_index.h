@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -131,8 +133,13 @@ private:
 // stores and the index must not change while this exists.
 class MatchAhead {
 public:
+    // Appends to `out` what the pass will write for a match of outer record `outer` with
+    // `inner` (the helper makes it meanwhile); it must depend on nothing the pass changes.
+    using RowMaker =
+        std::function<void(const AccountView& outer, const AccountView& inner, std::string& out)>;
+
     MatchAhead(const MatchCandidateIndex& index, MatchUpper upper, const AccountStore& outer,
-               const AccountStore& inner);
+               const AccountStore& inner, RowMaker rowMaker = nullptr);
     MatchAhead(const MatchAhead&) = delete;
     MatchAhead& operator=(const MatchAhead&) = delete;
     // Stops the search where it is.
@@ -153,6 +160,17 @@ public:
         return AccountView(chunk.records.data() + chunk.recordAt[match]);
     }
 
+    // What the row maker made for the j-th match of outer record i (after matchesOf(i));
+    // empty without a row maker. Valid as long as matchesOf(i)'s result.
+    std::string_view matchedRow(std::size_t i, std::size_t j) const {
+        if (!m_rowMaker) return {};
+        const Chunk& chunk = m_chunks[i / kChunk % kSlots];
+        const std::size_t k = i % kChunk;
+        const std::size_t match = (k == 0 ? 0 : chunk.ends[k - 1]) + j;
+        const std::size_t begin = match == 0 ? 0 : chunk.rowEnd[match - 1];
+        return std::string_view(chunk.rows).substr(begin, chunk.rowEnd[match] - begin);
+    }
+
     static constexpr std::size_t kChunk = 1024;  // outer records handed over at a time
 
 private:
@@ -163,6 +181,8 @@ private:
         std::vector<std::uint32_t> matches;
         std::vector<unsigned char> records;  // a copy of each matched record
         std::vector<std::size_t> recordAt;   // per match: where its copy starts
+        std::string rows;                    // what the row maker made, match after match
+        std::vector<std::size_t> rowEnd;     // per match: end of its part of `rows`
     };
     void run();
 
@@ -170,6 +190,7 @@ private:
     MatchUpper m_upper;
     const AccountStore& m_outer;
     const AccountStore& m_inner;
+    RowMaker m_rowMaker;
     std::size_t m_chunkCount;
     std::vector<Chunk> m_chunks;                           // piece c in m_chunks[c % kSlots]
     std::size_t m_current = static_cast<std::size_t>(-1);  // the pass's piece

@@ -38,8 +38,10 @@ bool IsApplication(int x) {
 // pass runs.
 class InnerSide {
 public:
+    // With `matchRows` (direction A), the helper also makes each match's "Match" row.
     InnerSide(Context& ctx, const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
-              const AccountStore& outer, MatchUpper upper, MatchScan scan)
+              const AccountStore& outer, MatchUpper upper, MatchScan scan,
+              const LogRowParts* matchRows = nullptr)
         : m_ctx(ctx),
           m_rules(rules),
           m_dir(dir),
@@ -49,15 +51,23 @@ public:
           m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
         if (m_scan == MatchScan::kIndexed) {
             m_index.build(rules, dir, inner);
-            m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner);
+            MatchAhead::RowMaker rowMaker;
+            if (matchRows != nullptr) {
+                rowMaker = [matchRows](const AccountView& a, const AccountView& b,
+                                       std::string& out) {
+                    matchRows->appendMatchRow('A', a, b, out);
+                };
+            }
+            m_ahead =
+                std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(rowMaker));
         }
     }
 
-    // Calls onMatch(inner record) for every inner record that matches outer record i, in
-    // ascending store order; ends after the first match unless multiple matches are
-    // checked, and after any record once the stop flag is set. Count2 is kept as the plain
-    // walk of every record keeps it: the number of the record being examined, and after
-    // the walk one past the last record examined.
+    // Calls onMatch(inner record, its "Match" row when made ahead, else empty) for every
+    // inner record that matches outer record i, in ascending store order; ends after the first
+    // match unless multiple matches are checked, and after any record once the stop flag is set.
+    // Count2 is kept as the plain walk of every record keeps it: the number of the record being
+    // examined, and after the walk one past the last record examined.
     template <class OnMatch>
     void scan(std::size_t i, const AccountView& outer, OnMatch&& onMatch) {
         if (m_scan == MatchScan::kNested) {
@@ -67,7 +77,7 @@ public:
                 const AccountView rec = m_inner[k];
                 bool more = true;
                 if (EvaluateStoredPair(m_rules, m_dir, m_outerCopy, rec) == kPairMatch) {
-                    onMatch(rec);
+                    onMatch(rec, std::string_view());
                     more = !m_stopAtFirst;
                 }
                 m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
@@ -83,7 +93,7 @@ public:
         for (std::size_t j = 0; j < found.size(); ++j) {
             const std::uint32_t k = found[j];
             m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
-            onMatch(m_ahead->matchedRecord(i, j));
+            onMatch(m_ahead->matchedRecord(i, j), m_ahead->matchedRow(i, j));
             m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
             if (m_stopAtFirst || m_ctx.StopRequested) return;
         }
@@ -106,7 +116,8 @@ private:
 // One match of a pass in direction A or B: counted, logged (with a duplicate row from the
 // second match of an account on), shown when the display is verbose.
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b);
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b,
+                std::string_view matchRow = {});
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
                 const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b);
 
@@ -147,9 +158,9 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
         rows.write(ctx, 'A', aSlots, aSlots, "Invalid Match Criteria");
     } else {
-        inner.scan(i, a, [&](const AccountView& b) {
+        inner.scan(i, a, [&](const AccountView& b, std::string_view matchRow) {
             const SlotTable bSlots(b);
-            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, aSlots, bSlots);
+            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, aSlots, bSlots, matchRow);
             qavBusRuleProcess(ctx, X, aSlots, bSlots);
         });
     }
@@ -164,9 +175,10 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
     const indexArr5 aIndex = IndexArr5Of(ctx, 1);
     const indexArr5 bIndex = IndexArr5Of(ctx, X);
     const AccountStore& app1 = ctx.stores[1].accounts;
-    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
-                    MatchUpper::kAsciiOrEmpty, scan);
+    // Made before the inner side, whose helper uses it, and so ended after it.
     const LogRowParts rows(ctx, X);
+    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
+                    MatchUpper::kAsciiOrEmpty, scan, &rows);
     // A pass entered with the stop flag set (the pass before it was stopped) examines
     // nothing: an account compared with part of the other side is no orphan.
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
@@ -197,7 +209,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
             rows.write(ctx, 'B', bSlots, bSlots, "Invalid Match Criteria");
         } else {
-            inner.scan(j, b, [&](const AccountView& a) {
+            inner.scan(j, b, [&](const AccountView& a, std::string_view /*made ahead: none*/) {
                 MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots);
             });
         }
@@ -232,12 +244,17 @@ void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5
 }
 
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b) {
+                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b,
+                std::string_view matchRow) {
     if (!IsApplication(X)) return;
     ctx.run.EntMatchFound = true;
     ++dupCnt;
     ++ctx.stats.IDVtoEntXmatches[Ix(X)];
-    rows.write(ctx, 'A', a, b, "Match");
+    if (matchRow.empty()) {
+        rows.write(ctx, 'A', a, b, "Match");
+    } else {
+        WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
+    }
     // The line is shown only in verbose display; most runs never build it.
     if (ctx.report.verboseDisplay) {
         listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[1].view(),
@@ -330,8 +347,9 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         int app;
         MatchRules rules;
         indexArr5 bIndex;
-        std::unique_ptr<InnerSide> inner;
+        // Before the inner side, whose helper uses it: members end in reverse order.
         std::unique_ptr<LogRowParts> rows;
+        std::unique_ptr<InnerSide> inner;
     };
     const AccountStore& app1 = ctx.stores[1].accounts;
     std::vector<Target> targets;
@@ -341,14 +359,14 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         Target t{y,
                  MatchRules::Of(ctx, y),
                  {0, yIndex[1], yIndex[2], 0, 0},
-                 nullptr,
-                 std::make_unique<LogRowParts>(ctx, y)};
+                 std::make_unique<LogRowParts>(ctx, y),
+                 nullptr};
         // Normalised as in parallel mode: a plain upper-cased copy would keep leading
         // zeros and ignore the case setting, so accounts that parallel mode matches (even
         // byte-identical lower-case ones) would be orphans here.
         t.inner = std::make_unique<InnerSide>(ctx, t.rules, MatchDirection::kApp1Outer,
                                               ctx.stores[y].accounts, app1,
-                                              MatchUpper::kAsciiOrEmpty, scan);
+                                              MatchUpper::kAsciiOrEmpty, scan, t.rows.get());
         targets.push_back(std::move(t));
     }
 

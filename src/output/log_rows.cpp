@@ -351,6 +351,18 @@ int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
     } else {
         return ReportWriteStatus(ctx);
     }
+    // One buffer per thread for every row (each is written before the next is made).
+    thread_local std::string line;
+    line.clear();
+    const int channel = format(EntPrim, kind, a, b, line);
+    return WriteChannel(ctx, channel, line);
+}
+
+void LogRowParts::appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::string& out) const {
+    format(EntPrim, kMatch, a, b, out);
+}
+
+int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const {
     const bool dirB = EntPrim == 'B';
     Row row(m_delim);
     if (EntPrim == 'A' || dirB) {
@@ -361,40 +373,32 @@ int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
         row.start(std::string_view(m_head[0][kind]).substr(1));
     }
     const std::string& tail = m_tail[dirB ? 1 : 0][kind];
-
-    switch (kind) {
-        case kOrphan:
-        case kInvalid: {
-            if (dirB) {
-                row.qEmpty(5).qEmpty(1);
-                if (kind == kOrphan) {
-                    IdentityFields(row, m_posX, b, MissingDn::QuotedEmpty);
-                } else {
-                    // The application's dn is never shown for invalid match values.
-                    row.qEmpty(1).q(b.slot(m_posX.account)).q(b.slot(m_posX.uid));
-                    row.q(b.slot(m_posX.first)).q(b.slot(m_posX.last));
-                }
+    int channel = 10;
+    if (kind == kOrphan || kind == kInvalid) {
+        if (dirB) {
+            row.qEmpty(5).qEmpty(1);
+            if (kind == kOrphan) {
+                IdentityFields(row, m_posX, b, MissingDn::QuotedEmpty);
             } else {
-                IdentityFields(row, m_posA, a, MissingDn::QuotedEmpty);
-                row.qEmpty(1).qEmpty(5);
+                // The application's dn is never shown for invalid match values.
+                row.qEmpty(1).q(b.slot(m_posX.account)).q(b.slot(m_posX.uid));
+                row.q(b.slot(m_posX.first)).q(b.slot(m_posX.last));
             }
-            row.raw({}).raw(tail);
-            return WriteChannel(ctx, kind == kOrphan ? 1 : 10, row.str());
+        } else {
+            IdentityFields(row, m_posA, a, MissingDn::QuotedEmpty);
+            row.qEmpty(1).qEmpty(5);
         }
-        case kMatch:
-        case kDuplicate: {
-            const MissingDn missing =
-                kind == kMatch ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
-            IdentityFields(row, m_posA, a, missing);
-            row.raw({});
-            IdentityFields(row, m_posX, b, missing);
-            row.raw({}).raw(tail);
-            return WriteChannel(ctx, 10, row.str());
-        }
-        case kKinds:
-            break;
+        row.raw({}).raw(tail);
+        if (kind == kOrphan) channel = 1;
+    } else {
+        const MissingDn missing = kind == kMatch ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
+        IdentityFields(row, m_posA, a, missing);
+        row.raw({});
+        IdentityFields(row, m_posX, b, missing);
+        row.raw({}).raw(tail);
     }
-    return ReportWriteStatus(ctx);
+    out += row.str();
+    return channel;
 }
 
 int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,

@@ -68,9 +68,15 @@ public:
     // xRepWriteEntXLog1(ctx, EntPrim, x, a, b, LogArgStr), for the settings taken.
     int write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
               std::string_view LogArgStr) const;
+    // The "Match" row of the pair (without its line end) appended to `out`: what write
+    // puts in the general log. Reads only the two records and what was taken, so another
+    // thread may make it while the pass runs.
+    void appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::string& out) const;
 
 private:
     enum Kind { kMatch, kDuplicate, kOrphan, kInvalid, kKinds };
+    // The row of kind `kind` as write makes it, appended to out; its channel.
+    int format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const;
     std::string m_delim;
     IdentityPositions m_posA;
     IdentityPositions m_posX;
