@@ -55,7 +55,7 @@ public:
             if (matchRows != nullptr) {
                 rowMaker = [matchRows](const AccountView& a, const AccountView& b,
                                        std::string& out) {
-                    matchRows->appendMatchRow('A', a, b, out);
+                    matchRows->appendMatchRow('A', SlotTable(a), SlotTable(b), out);
                 };
             }
             m_ahead =

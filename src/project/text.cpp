@@ -6,12 +6,38 @@
 
 namespace qav {
 
+// Both are asked of every value a pass compares or writes: the length picks the one or
+// two texts to compare with.
 bool IsBlank(std::string_view v) {
-    return v.empty() || v == "\\N" || v == " " || v == "\t" || v == "null";
+    switch (v.size()) {
+        case 0:
+            return true;
+        case 1:
+            return v[0] == ' ' || v[0] == '\t';
+        case 2:
+            return v[0] == '\\' && v[1] == 'N';
+        case 4:
+            return v == "null";
+        default:
+            return false;
+    }
 }
 
 bool IsNullValue(std::string_view v) {
-    return IsBlank(v) || v == "NULL" || v == "-" || v == "-#-";
+    switch (v.size()) {
+        case 0:
+            return true;
+        case 1:
+            return v[0] == ' ' || v[0] == '\t' || v[0] == '-';
+        case 2:
+            return v[0] == '\\' && v[1] == 'N';
+        case 3:
+            return v == "-#-";
+        case 4:
+            return v == "null" || v == "NULL";
+        default:
+            return false;
+    }
 }
 
 bool IsNumericText(std::string_view v) {

@@ -16,9 +16,13 @@ TEST(TextTest, BlankAndNullValues) {
         bool null;
     };
     const Case cases[] = {
-        {"", true, true},     {"\\N", true, true},    {" ", true, true},   {"\t", true, true},
-        {"null", true, true}, {"NULL", false, true},  {"-", false, true},  {"-#-", false, true},
-        {"  ", false, false}, {"Null", false, false}, {"x", false, false}, {"--", false, false},
+        {"", true, true},       {"\\N", true, true},   {" ", true, true},
+        {"\t", true, true},     {"null", true, true},  {"NULL", false, true},
+        {"-", false, true},     {"-#-", false, true},  {"  ", false, false},
+        {"Null", false, false}, {"x", false, false},   {"--", false, false},
+        {"\\n", false, false},  {"N\\", false, false}, {"-#", false, false},
+        {"-x-", false, false},  {"nul", false, false}, {"nulls", false, false},
+        {"\t ", false, false},  {"0", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.v);
