@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 #include "project/text.h"
@@ -186,30 +187,55 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
 
     const int n = rules.rulesRead();
     const std::array<int, 4>& pos = rules.innerPos(dir);
-    for (Term& term : m_terms) term.table.prepare(inner.size());
 
-    // Per term: (key hash, record) in ascending record order; the hash is replaced by the
-    // key's table slot once the table has it.
+    // Per term and record: (key hash, record), or kNoKey as the record for one without a
+    // key; the hash is replaced by the key's table slot once the table has it.
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
+    constexpr std::uint32_t kNoKey = 0xFFFFFFFFU;
     std::vector<std::vector<Entry, LargePageAllocator<Entry>>> entries(m_terms.size());
-    for (auto& list : entries) list.reserve(inner.size());
-    std::uint64_t hash = 0;
-    std::array<MatchValueBuffer, 4> buf;
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const RuleValues raw = RuleValuesOf(inner[i], pos, n);
-        // The evaluator answers -1 for these whatever the outer record holds.
-        if (!InnerRecordValid(rules, raw)) continue;
-        ++m_indexed;
-        RuleValues value{};
-        for (int r = 1; r <= n; ++r) {
-            const auto k = static_cast<std::size_t>(r);
-            value[k] = InnerMatchValue(rules, dir, r, raw[k], buf[k]);
+    for (auto& list : entries) list.resize(inner.size());
+    const auto hashRecords = [&](std::size_t from, std::size_t to) {
+        std::size_t indexed = 0;
+        std::uint64_t hash = 0;
+        std::array<MatchValueBuffer, 4> buf;
+        for (std::size_t i = from; i < to; ++i) {
+            const RuleValues raw = RuleValuesOf(inner[i], pos, n);
+            // The evaluator answers -1 for these whatever the outer record holds.
+            const bool valid = InnerRecordValid(rules, raw);
+            RuleValues value{};
+            if (valid) {
+                ++indexed;
+                for (int r = 1; r <= n; ++r) {
+                    const auto k = static_cast<std::size_t>(r);
+                    value[k] = InnerMatchValue(rules, dir, r, raw[k], buf[k]);
+                }
+            }
+            for (std::size_t t = 0; t < m_terms.size(); ++t) {
+                const bool key = valid && m_terms[t].keyHash(value, hash);
+                entries[t][i] = {key ? hash : 0, key ? static_cast<std::uint32_t>(i) : kNoKey};
+            }
         }
-        for (std::size_t t = 0; t < m_terms.size(); ++t) {
-            Term& term = m_terms[t];
-            if (!term.keyHash(value, hash)) continue;
-            entries[t].emplace_back(hash, static_cast<std::uint32_t>(i));
+        return indexed;
+    };
+    // Normalising and hashing are most of the work and the pass has not started: a large
+    // store's upper half is done on another thread meanwhile (each writes its own part of
+    // the lists).
+    constexpr std::size_t kSplitFrom = std::size_t{1} << 16;
+    const std::size_t mid = inner.size() >= kSplitFrom ? inner.size() / 2 : inner.size();
+    std::size_t upperIndexed = 0;
+    std::thread worker;
+    if (mid < inner.size()) {
+        try {
+            worker = std::thread([&] { upperIndexed = hashRecords(mid, inner.size()); });
+        } catch (const std::system_error&) {
+            // No thread to spare: this one does all of it.
         }
+    }
+    for (Term& term : m_terms) term.table.prepare(inner.size());
+    m_indexed = hashRecords(0, worker.joinable() ? mid : inner.size());
+    if (worker.joinable()) {
+        worker.join();
+        m_indexed += upperIndexed;
     }
     // The slots of a large table are read at random: fetching a few keys ahead lets the
     // reads overlap instead of waiting for each in turn.
@@ -218,8 +244,10 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
         KeyTable& table = m_terms[t].table;
         auto& list = entries[t];
         for (std::size_t j = 0; j < list.size(); ++j) {
-            if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
-            list[j].first = table.add(list[j].first);
+            if (j + kAhead < list.size() && list[j + kAhead].second != kNoKey) {
+                table.prefetch(list[j + kAhead].first);
+            }
+            if (list[j].second != kNoKey) list[j].first = table.add(list[j].first);
         }
     }
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
@@ -227,6 +255,7 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
         table.finishCounts();
         const auto& list = entries[t];
         for (std::size_t j = list.size(); j-- > 0;) {
+            if (list[j].second == kNoKey) continue;
             table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
         }
     }

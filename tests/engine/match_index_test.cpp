@@ -217,6 +217,55 @@ TEST_F(MatchIndexTest, CandidatesAscendWithoutRepeatsAndSkipInvalidRecords) {
     }
 }
 
+// A large inner side is indexed in two halves at once: lists that run across the halves
+// must still ascend and hold every record once, and every valid record is counted.
+TEST_F(MatchIndexTest, LargeIndexBuiltInHalvesGivesTheNestedScanMatches) {
+    rng.seed(4242);
+    // The halves meet at record 35000: the accounts either side of it match outer ones.
+    FillStores(150, 34998);
+    AddAccount(1, {{"empNo", "0123"}, {"mail", "zed@x.org"}});
+    for (int k = 0; k < 4; ++k) AddAccount(2, {{"employeeId", "123"}, {"email", "zed@x.org"}});
+    FillStores(0, 34998);
+    SetRule(1, "empNo#employeeId");
+    SetRule(2, "mail#email", "or");
+    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
+    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
+    MatchRules rules = MatchRules::Of(ctx, 2);
+    rules.strictCase = false;
+    const AccountStore& outer = ctx.stores[1].accounts;
+    const AccountStore& inner = ctx.stores[2].accounts;
+    MatchCandidateIndex index;
+    index.build(rules, MatchDirection::kApp1Outer, inner);
+
+    std::size_t valid = 0;
+    for (std::size_t k = 0; k < inner.size(); ++k) {
+        if (InnerRecordValid(rules, RuleValuesOf(inner[k], rules.appPos, rules.rulesRead()))) {
+            ++valid;
+        }
+    }
+    EXPECT_EQ(index.indexedRecords(), valid);
+
+    EntSystemMemR copy;
+    std::vector<std::uint32_t> nested;
+    std::vector<std::uint32_t> indexed;
+    std::vector<std::uint32_t> scratch;
+    long long matches = 0;
+    long long mismatches = 0;
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, outer[i],
+                         copy);
+        NestedScanMatches(rules, MatchDirection::kApp1Outer, copy, inner, nested);
+        IndexedMatches(index, copy, inner, indexed, scratch);
+        matches += static_cast<long long>(nested.size());
+        if (indexed != nested && mismatches++ == 0) {
+            ADD_FAILURE() << "outer record " << i << ": " << indexed.size() << " indexed, "
+                          << nested.size() << " nested";
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(matches, 150LL * 1000);  // long lists, across both halves
+}
+
 // The helper works through pieces of records ahead of the pass in a few reused buffers: over
 // many more pieces than buffers, asked for with records and whole pieces left out (as
 // invalid records and a stopped pass leave them), every answer is IndexedMatches' and
