@@ -86,8 +86,26 @@ public:
         m_buf[m_used++] = '"';
         return *this;
     }
+    // Several quoted fields, with one check for room: a row is mostly these.
+    Row& qFields(std::initializer_list<std::string_view> values) {
+        std::size_t bytes = values.size() * (m_delim.size() + 2);
+        for (std::string_view v : values) bytes += v.size();
+        room(bytes);
+        for (std::string_view v : values) {
+            delimiter();
+            m_buf[m_used++] = '"';
+            put(v);
+            m_buf[m_used++] = '"';
+        }
+        return *this;
+    }
     Row& qEmpty(int times) {
-        for (int i = 0; i < times; ++i) q({});
+        room(static_cast<std::size_t>(times) * (m_delim.size() + 2));
+        for (int i = 0; i < times; ++i) {
+            delimiter();
+            m_buf[m_used++] = '"';
+            m_buf[m_used++] = '"';
+        }
         return *this;
     }
     std::string_view str() const { return {m_buf.data(), m_used}; }
@@ -107,8 +125,13 @@ private:
         if (need > m_buf.size()) m_buf.resize(std::max(need, 2 * m_buf.size()));
     }
     void delimiter() {
-        if (!m_first) put(m_delim);
-        m_first = false;
+        if (m_first) {
+            m_first = false;
+        } else if (m_delim.size() == 1) {
+            m_buf[m_used++] = m_delim[0];
+        } else {
+            put(m_delim);
+        }
     }
     void put(std::string_view v) {
         CopyShort(m_buf.data() + m_used, v.data(), v.size());
@@ -131,10 +154,12 @@ enum class MissingDn { QuotedEmpty, EmptyField };
 void IdentityFields(Row& row, const IdentityPositions& pos, RecordRef rec, MissingDn missing) {
     if (pos.dn == 0 && missing == MissingDn::EmptyField) {
         row.raw({});
+        row.qFields(
+            {rec.slot(pos.account), rec.slot(pos.uid), rec.slot(pos.first), rec.slot(pos.last)});
     } else {
-        row.q(rec.slot(pos.dn));
+        row.qFields({rec.slot(pos.dn), rec.slot(pos.account), rec.slot(pos.uid),
+                     rec.slot(pos.first), rec.slot(pos.last)});
     }
-    row.q(rec.slot(pos.account)).q(rec.slot(pos.uid)).q(rec.slot(pos.first)).q(rec.slot(pos.last));
 }
 
 // The application block labels: one application after App1 when at most two take part,
