@@ -338,7 +338,6 @@ void MatchAhead::run() {
     const MatchDirection dir = m_index.direction();
     const std::array<int, 4>& innerPos = rules.innerPos(dir);
     const int rulesRead = rules.rulesRead();
-    std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> scratch;
 
     // Each outer record's rule values (as its outer copy would hold them) and their keys
@@ -384,12 +383,7 @@ void MatchAhead::run() {
         }
         if (m_cancel) return;
         Chunk& chunk = m_chunks[c % kSlots];
-        chunk.ends.clear();
-        chunk.matches.clear();
-        chunk.records.clear();
-        chunk.recordAt.clear();
-        chunk.rows.clear();
-        chunk.rowEnd.clear();
+        chunk.clear();
         const std::size_t last = std::min(n, (c + 1) * kChunk);
         chunk.ends.reserve(last - c * kChunk);
         for (std::size_t i = c * kChunk; i < last; ++i) {
@@ -398,13 +392,15 @@ void MatchAhead::run() {
             fetchCandidates(i + kAccountsAhead, true);
             // What IndexedMatches does with the outer copy, from the same values.
             const Ahead& a = ahead[i % kRing];
-            found.clear();
+            const std::size_t first = chunk.matches.size();
             for (const std::uint32_t k : m_index.candidates(a.keys, scratch)) {
                 const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
-                if (EvaluateRulePair(rules, dir, a.values, in) == kPairMatch) found.push_back(k);
+                if (EvaluateRulePair(rules, dir, a.values, in) == kPairMatch) {
+                    chunk.matches.push_back(k);
+                }
             }
-            chunk.matches.insert(chunk.matches.end(), found.begin(), found.end());
-            for (const std::uint32_t k : found) {
+            for (std::size_t m = first; m < chunk.matches.size(); ++m) {
+                const std::uint32_t k = chunk.matches[m];
                 const unsigned char* record = m_inner.recordStart(k);
                 chunk.recordAt.push_back(chunk.records.size());
                 chunk.records.insert(chunk.records.end(), record,
@@ -435,10 +431,9 @@ std::span<const std::uint32_t> MatchAhead::matchesOf(std::size_t i) {
         m_done.wait(lock, [&] { return m_complete > c; });
         m_current = c;
     }
-    const Chunk& chunk = m_chunks[c % kSlots];
-    const std::size_t k = i % kChunk;
-    const std::uint32_t begin = k == 0 ? 0 : chunk.ends[k - 1];
-    return {chunk.matches.data() + begin, chunk.ends[k] - begin};
+    const Chunk& chunk = chunkOf(i);
+    const std::size_t begin = chunk.matchNumber(i, 0);
+    return {chunk.matches.data() + begin, chunk.ends[i % kChunk] - begin};
 }
 
 // ---- scans ---------------------------------------------------------------------------

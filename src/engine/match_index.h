@@ -154,19 +154,16 @@ public:
     // the helper: the pass then reads the matched records one after the other instead of
     // at random places of the store. Valid as long as matchesOf(i)'s result.
     AccountView matchedRecord(std::size_t i, std::size_t j) const {
-        const Chunk& chunk = m_chunks[i / kChunk % kSlots];
-        const std::size_t k = i % kChunk;
-        const std::size_t match = (k == 0 ? 0 : chunk.ends[k - 1]) + j;
-        return AccountView(chunk.records.data() + chunk.recordAt[match]);
+        const Chunk& chunk = chunkOf(i);
+        return AccountView(chunk.records.data() + chunk.recordAt[chunk.matchNumber(i, j)]);
     }
 
     // What the row maker made for the j-th match of outer record i (after matchesOf(i));
     // empty without a row maker. Valid as long as matchesOf(i)'s result.
     std::string_view matchedRow(std::size_t i, std::size_t j) const {
         if (!m_rowMaker) return {};
-        const Chunk& chunk = m_chunks[i / kChunk % kSlots];
-        const std::size_t k = i % kChunk;
-        const std::size_t match = (k == 0 ? 0 : chunk.ends[k - 1]) + j;
+        const Chunk& chunk = chunkOf(i);
+        const std::size_t match = chunk.matchNumber(i, j);
         const std::size_t begin = match == 0 ? 0 : chunk.rowEnd[match - 1];
         return std::string_view(chunk.rows).substr(begin, chunk.rowEnd[match] - begin);
     }
@@ -183,7 +180,23 @@ private:
         std::vector<std::size_t> recordAt;   // per match: where its copy starts
         std::string rows;                    // what the row maker made, match after match
         std::vector<std::size_t> rowEnd;     // per match: end of its part of `rows`
+
+        // Where the j-th match of outer record i (of this piece) is in `matches`.
+        std::size_t matchNumber(std::size_t i, std::size_t j) const {
+            const std::size_t k = i % kChunk;
+            return (k == 0 ? 0 : ends[k - 1]) + j;
+        }
+        // Empty, keeping the buffers' room for the next piece.
+        void clear() {
+            ends.clear();
+            matches.clear();
+            records.clear();
+            recordAt.clear();
+            rows.clear();
+            rowEnd.clear();
+        }
     };
+    const Chunk& chunkOf(std::size_t i) const { return m_chunks[i / kChunk % kSlots]; }
     void run();
 
     const MatchCandidateIndex& m_index;

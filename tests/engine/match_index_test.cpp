@@ -113,6 +113,17 @@ protected:
     }
 
     int Position(int app, const char* name) { return PositionOfName(ctx, app, UpperAscii(name)); }
+
+    // Rule 1 matches the employee number, rule 2 the mail address, "1 or 2".
+    MatchRules EmpNoOrMailRules() {
+        SetRule(1, "empNo#employeeId");
+        SetRule(2, "mail#email", "or");
+        EXPECT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
+        EXPECT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
+        MatchRules rules = MatchRules::Of(ctx, 2);
+        rules.strictCase = false;
+        return rules;
+    }
 };
 
 TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForEveryCode) {
@@ -192,12 +203,7 @@ TEST_F(MatchIndexTest, CandidatesAscendWithoutRepeatsAndSkipInvalidRecords) {
     AddAccount(2, {{"employeeId", "8"}, {"email", "a@x"}});
     AddAccount(2, {{"employeeId", "007"}, {"email", "-"}});
     AddAccount(2, {{"employeeId", "0007"}, {"email", "A@x"}});
-    SetRule(1, "empNo#employeeId");
-    SetRule(2, "mail#email", "or");
-    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
-    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
-
-    MatchRules rules = MatchRules::Of(ctx, 2);
+    MatchRules rules = EmpNoOrMailRules();
     for (bool strict : {true, false}) {
         SCOPED_TRACE(strict ? "strict case" : "any case");
         rules.strictCase = strict;
@@ -226,12 +232,7 @@ TEST_F(MatchIndexTest, LargeIndexBuiltInHalvesGivesTheNestedScanMatches) {
     AddAccount(1, {{"empNo", "0123"}, {"mail", "zed@x.org"}});
     for (int k = 0; k < 4; ++k) AddAccount(2, {{"employeeId", "123"}, {"email", "zed@x.org"}});
     FillStores(0, 34998);
-    SetRule(1, "empNo#employeeId");
-    SetRule(2, "mail#email", "or");
-    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
-    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
-    MatchRules rules = MatchRules::Of(ctx, 2);
-    rules.strictCase = false;
+    const MatchRules rules = EmpNoOrMailRules();
     const AccountStore& outer = ctx.stores[1].accounts;
     const AccountStore& inner = ctx.stores[2].accounts;
     MatchCandidateIndex index;
@@ -274,12 +275,7 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
     rng.seed(99);
     const std::size_t outerCount = 13 * MatchAhead::kChunk + 37;
     FillStores(outerCount, 60);
-    SetRule(1, "empNo#employeeId");
-    SetRule(2, "mail#email", "or");
-    ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
-    ASSERT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
-    MatchRules rules = MatchRules::Of(ctx, 2);
-    rules.strictCase = false;
+    const MatchRules rules = EmpNoOrMailRules();
     const AccountStore& outer = ctx.stores[1].accounts;
     const AccountStore& inner = ctx.stores[2].accounts;
     MatchCandidateIndex index;
