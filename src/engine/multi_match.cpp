@@ -94,27 +94,13 @@ void PrepareOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper up
 
 RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, MatchUpper upper,
                                  const AccountView& outer, std::array<MatchValueBuffer, 4>& buf) {
-    // What NormalizeOuterCopy does to the copy's slots, on the rule positions only: each
-    // rule's position is normalised in rule order, a position that two rules name twice
-    // (the second time from what the first left), whether or not the rule is read.
+    // What NormalizeOuterCopy leaves in the rule positions. Normalising is idempotent, so a
+    // position that two rules name (normalised twice there) needs no special case.
     const std::array<int, 4>& pos = rules.outerPos(dir);
-    std::array<std::string_view, 4> left{};  // [r]: what rule r left in its position
-    std::array<std::size_t, 4> lastOf{};     // [r]: the last rule naming r's position
-    for (std::size_t r = 1; r <= 3; ++r) {
-        if (pos[r] == 0) continue;
-        std::string_view current = outer.slot(pos[r]);
-        for (std::size_t q = 1; q < r; ++q) {
-            if (pos[q] == pos[r]) current = left[q];
-        }
-        left[r] = NormalizeMatchValue(current, upper, rules.strictCase, buf[r]);
-        for (std::size_t q = 1; q <= r; ++q) {
-            if (pos[q] == pos[r]) lastOf[q] = r;
-        }
-    }
     RuleValues v{};
     const auto n = static_cast<std::size_t>(rules.rulesRead());
     for (std::size_t r = 1; r <= n; ++r) {
-        if (pos[r] != 0) v[r] = left[lastOf[r]];
+        if (pos[r] != 0) v[r] = NormalizeMatchValue(outer.slot(pos[r]), upper, rules.strictCase, buf[r]);
     }
     return v;
 }
