@@ -37,20 +37,14 @@ int Rule1PosInApp(const Context& ctx, int x) {
     return ValidApp(x) ? ctx.run.AppmatchIndex[static_cast<std::size_t>(x)][1] : 0;
 }
 
-// Builds one delimited row field by field. A pass writes millions of rows, each built and
-// written before the next: they share one buffer per thread instead of allocating their
-// own (a row begun while another is still being built gets a buffer of its own), and
-// each piece is copied with a bounds check per field, not per character.
+// Builds one delimited row field by field, appended straight to the caller's string (which
+// holds exactly the row's bytes again once the Row is gone). A pass writes millions of
+// rows: each piece is copied with one bounds check per field, not per character.
 class Row {
 public:
-    explicit Row(std::string_view delim)
-        : m_delim(delim), m_buf(t_busy ? m_own : Shared()), m_owner(!t_busy) {
-        t_busy = true;
-        if (m_buf.size() < kStartBytes) m_buf.resize(kStartBytes);
-    }
-    ~Row() {
-        if (m_owner) t_busy = false;
-    }
+    Row(std::string& out, std::string_view delim)
+        : m_out(out), m_delim(delim), m_used(out.size()) {}
+    ~Row() { m_out.resize(m_used); }
     Row(const Row&) = delete;
     Row& operator=(const Row&) = delete;
 
@@ -70,9 +64,9 @@ public:
     Row& q(std::string_view v) {
         room(v.size() + 2);
         delimiter();
-        m_buf[m_used++] = '"';
+        m_out[m_used++] = '"';
         put(v);
-        m_buf[m_used++] = '"';
+        m_out[m_used++] = '"';
         return *this;
     }
     // One quoted field made of several pieces, without building it first.
@@ -81,9 +75,9 @@ public:
         for (std::string_view v : pieces) bytes += v.size();
         room(bytes);
         delimiter();
-        m_buf[m_used++] = '"';
+        m_out[m_used++] = '"';
         for (std::string_view v : pieces) put(v);
-        m_buf[m_used++] = '"';
+        m_out[m_used++] = '"';
         return *this;
     }
     // Several quoted fields, with one check for room: a row is mostly these.
@@ -93,9 +87,9 @@ public:
         room(bytes);
         for (std::string_view v : values) {
             delimiter();
-            m_buf[m_used++] = '"';
+            m_out[m_used++] = '"';
             put(v);
-            m_buf[m_used++] = '"';
+            m_out[m_used++] = '"';
         }
         return *this;
     }
@@ -103,49 +97,40 @@ public:
         room(static_cast<std::size_t>(times) * (m_delim.size() + 2));
         for (int i = 0; i < times; ++i) {
             delimiter();
-            m_buf[m_used++] = '"';
-            m_buf[m_used++] = '"';
+            m_out[m_used++] = '"';
+            m_out[m_used++] = '"';
         }
         return *this;
     }
-    std::string_view str() const { return {m_buf.data(), m_used}; }
 
 private:
-    static constexpr std::size_t kStartBytes = 4096;
-
-    static std::vector<char>& Shared() {
-        thread_local std::vector<char> buffer;
-        return buffer;
-    }
-    static thread_local bool t_busy;
+    // Grown by this much more than asked, so that a row needs few resizes.
+    static constexpr std::size_t kSlack = 256;
 
     // Room for the next field: its delimiter and `bytes` more.
     void room(std::size_t bytes) {
         const std::size_t need = m_used + m_delim.size() + bytes;
-        if (need > m_buf.size()) m_buf.resize(std::max(need, 2 * m_buf.size()));
+        if (need > m_out.size()) m_out.resize(need + kSlack);
     }
     void delimiter() {
         if (m_first) {
             m_first = false;
         } else if (m_delim.size() == 1) {
-            m_buf[m_used++] = m_delim[0];
+            m_out[m_used++] = m_delim[0];
         } else {
             put(m_delim);
         }
     }
     void put(std::string_view v) {
-        CopyShort(m_buf.data() + m_used, v.data(), v.size());
+        CopyShort(m_out.data() + m_used, v.data(), v.size());
         m_used += v.size();
     }
 
-    std::string m_delim;
-    std::vector<char> m_own;
-    std::vector<char>& m_buf;
-    std::size_t m_used = 0;
-    bool m_owner;
+    std::string& m_out;
+    std::string_view m_delim;
+    std::size_t m_used;
     bool m_first = true;
 };
-thread_local bool Row::t_busy = false;
 
 // How a missing dn attribute shows in a row: as "" or as an empty field.
 enum class MissingDn { QuotedEmpty, EmptyField };
@@ -258,22 +243,25 @@ std::array<std::string, 5> IdentityLabels(const Context& ctx, int app, std::stri
 
 std::string LogHeaderRow(const Context& ctx, int select) {
     const std::string d = ReportDelimiter(ctx);
-    Row row(d);
-    row.q("RowID");
-    if (select == 2) {
-        row.q("App1").q("Integrated system");
-    } else {
-        row.q("Operation").q("Directive");
+    std::string out;
+    {
+        Row row(out, d);
+        row.q("RowID");
+        if (select == 2) {
+            row.q("App1").q("Integrated system");
+        } else {
+            row.q("Operation").q("Directive");
+        }
+        row.q("Filter");
+        for (const std::string& label :
+             IdentityLabels(ctx, 1, "1-" + std::string(SystemName(ctx, 1)))) {
+            row.q(label);
+        }
+        row.q(" - ");
+        for (const std::string& label : ApplicationLabels(ctx)) row.q(label);
+        row.q(" - ").q("Description");
     }
-    row.q("Filter");
-    for (const std::string& label :
-         IdentityLabels(ctx, 1, "1-" + std::string(SystemName(ctx, 1)))) {
-        row.q(label);
-    }
-    row.q(" - ");
-    for (const std::string& label : ApplicationLabels(ctx)) row.q(label);
-    row.q(" - ").q("Description");
-    return std::string(row.str());
+    return out;
 }
 
 std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
@@ -346,18 +334,18 @@ LogRowParts::LogRowParts(const Context& ctx, int x)
         const std::string_view from = dirB ? sx : s1;
         const std::string_view to = dirB ? s1 : sx;
         for (std::size_t k = 0; k < kKinds; ++k) {
-            Row head(m_delim);
-            head.raw(dirB ? "B" : "A").q(args[k]).q({from, " -> ", to});
-            head.q(dirB ? "match B-A" : "match A-B");
-            m_head[d][k] = head.str();
-            Row tail(m_delim);
+            {
+                Row head(m_head[d][k], m_delim);
+                head.raw(dirB ? "B" : "A").q(args[k]).q({from, " -> ", to});
+                head.q(dirB ? "match B-A" : "match A-B");
+            }
+            Row tail(m_tail[d][k], m_delim);
             if (k == kOrphan || k == kInvalid) {
                 tail.q({k == kOrphan ? "No match " : "Invalid Match Criteria ", from, " to ", to});
             } else {
                 tail.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)), " to ",
                         sx, " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
             }
-            m_tail[d][k] = tail.str();
         }
     }
 }
@@ -389,7 +377,7 @@ void LogRowParts::appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::st
 
 int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const {
     const bool dirB = EntPrim == 'B';
-    Row row(m_delim);
+    Row row(out, m_delim);
     if (EntPrim == 'A' || dirB) {
         row.start(m_head[dirB ? 1 : 0][kind]);
     } else {
@@ -422,20 +410,25 @@ int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::
         IdentityFields(row, m_posX, b, missing);
         row.raw({}).raw(tail);
     }
-    out += row.str();
     return channel;
 }
 
 int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,
                std::string_view message, std::string_view filter) {
-    Row row(ReportDelimiter(ctx));
-    row.raw("A").q(SystemName(ctx, 1)).q(SystemName(ctx, x)).q(filter);
-    IdentityFields(row, IdentityPositionsOf(ctx, 1), a, MissingDn::QuotedEmpty);
-    row.raw({});
-    IdentityFields(row, IdentityPositionsOf(ctx, x), b, MissingDn::QuotedEmpty);
-    row.raw({});
-    row.q(message);
-    return WriteChannel(ctx, 5, row.str());
+    const std::string d = ReportDelimiter(ctx);
+    // One buffer per thread for every row (each is written before the next is made).
+    thread_local std::string line;
+    line.clear();
+    {
+        Row row(line, d);
+        row.raw("A").q(SystemName(ctx, 1)).q(SystemName(ctx, x)).q(filter);
+        IdentityFields(row, IdentityPositionsOf(ctx, 1), a, MissingDn::QuotedEmpty);
+        row.raw({});
+        IdentityFields(row, IdentityPositionsOf(ctx, x), b, MissingDn::QuotedEmpty);
+        row.raw({});
+        row.q(message);
+    }
+    return WriteChannel(ctx, 5, line);
 }
 
 void WideSlotStore(Context& ctx, int x, RecordRef a, RecordRef b, int kind, int bPos, int cPos) {
