@@ -188,75 +188,74 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     const int n = rules.rulesRead();
     const std::array<int, 4>& pos = rules.innerPos(dir);
 
-    // Per term and record: (key hash, record), or kNoKey as the record for one without a
-    // key; the hash is replaced by the key's table slot once the table has it.
+    // Per half and term: (key hash, record) of the records with a key, in store order; the
+    // hash is replaced by the key's table slot once the table has it.
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
-    constexpr std::uint32_t kNoKey = 0xFFFFFFFFU;
-    std::vector<std::vector<Entry, LargePageAllocator<Entry>>> entries(m_terms.size());
-    for (auto& list : entries) list.resize(inner.size());
-    const auto hashRecords = [&](std::size_t from, std::size_t to) {
+    using Entries = std::vector<Entry, LargePageAllocator<Entry>>;
+    struct Half {
+        std::array<Entries, 3> lists;
         std::size_t indexed = 0;
+    };
+    const auto hashRecords = [&](std::size_t from, std::size_t to, Half& half) {
+        for (std::size_t t = 0; t < m_terms.size(); ++t) half.lists[t].reserve(to - from);
         std::uint64_t hash = 0;
         std::array<MatchValueBuffer, 4> buf;
         for (std::size_t i = from; i < to; ++i) {
             const RuleValues raw = RuleValuesOf(inner[i], pos, n);
             // The evaluator answers -1 for these whatever the outer record holds.
-            const bool valid = InnerRecordValid(rules, raw);
+            if (!InnerRecordValid(rules, raw)) continue;
+            ++half.indexed;
             RuleValues value{};
-            if (valid) {
-                ++indexed;
-                for (int r = 1; r <= n; ++r) {
-                    const auto k = static_cast<std::size_t>(r);
-                    value[k] = InnerMatchValue(rules, dir, r, raw[k], buf[k]);
-                }
+            for (int r = 1; r <= n; ++r) {
+                const auto k = static_cast<std::size_t>(r);
+                value[k] = InnerMatchValue(rules, dir, r, raw[k], buf[k]);
             }
             for (std::size_t t = 0; t < m_terms.size(); ++t) {
-                const bool key = valid && m_terms[t].keyHash(value, hash);
-                entries[t][i] = {key ? hash : 0, key ? static_cast<std::uint32_t>(i) : kNoKey};
+                if (m_terms[t].keyHash(value, hash)) {
+                    half.lists[t].emplace_back(hash, static_cast<std::uint32_t>(i));
+                }
             }
         }
-        return indexed;
     };
     // Normalising and hashing are most of the work and the pass has not started: a large
-    // store's upper half is done on another thread meanwhile (each writes its own part of
-    // the lists).
+    // store's upper half is done on another thread meanwhile.
     constexpr std::size_t kSplitFrom = std::size_t{1} << 16;
     const std::size_t mid = inner.size() >= kSplitFrom ? inner.size() / 2 : inner.size();
-    std::size_t upperIndexed = 0;
+    std::array<Half, 2> halves;
     std::thread worker;
     if (mid < inner.size()) {
         try {
-            worker = std::thread([&] { upperIndexed = hashRecords(mid, inner.size()); });
+            worker = std::thread([&] { hashRecords(mid, inner.size(), halves[1]); });
         } catch (const std::system_error&) {
             // No thread to spare: this one does all of it.
         }
     }
     for (Term& term : m_terms) term.table.prepare(inner.size());
-    m_indexed = hashRecords(0, worker.joinable() ? mid : inner.size());
-    if (worker.joinable()) {
-        worker.join();
-        m_indexed += upperIndexed;
-    }
+    hashRecords(0, worker.joinable() ? mid : inner.size(), halves[0]);
+    if (worker.joinable()) worker.join();
+    m_indexed = halves[0].indexed + halves[1].indexed;
     // The slots of a large table are read at random: fetching a few keys ahead lets the
     // reads overlap instead of waiting for each in turn.
     constexpr std::size_t kAhead = 16;
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
         KeyTable& table = m_terms[t].table;
-        auto& list = entries[t];
-        for (std::size_t j = 0; j < list.size(); ++j) {
-            if (j + kAhead < list.size() && list[j + kAhead].second != kNoKey) {
-                table.prefetch(list[j + kAhead].first);
+        for (Half& half : halves) {
+            Entries& list = half.lists[t];
+            for (std::size_t j = 0; j < list.size(); ++j) {
+                if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
+                list[j].first = table.add(list[j].first);
             }
-            if (list[j].second != kNoKey) list[j].first = table.add(list[j].first);
         }
     }
+    // Postings are put from the last record back (the lower half after the upper one).
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
         KeyTable& table = m_terms[t].table;
         table.finishCounts();
-        const auto& list = entries[t];
-        for (std::size_t j = list.size(); j-- > 0;) {
-            if (list[j].second == kNoKey) continue;
-            table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
+        for (auto half = halves.rbegin(); half != halves.rend(); ++half) {
+            const Entries& list = half->lists[t];
+            for (std::size_t j = list.size(); j-- > 0;) {
+                table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
+            }
         }
     }
 }
@@ -281,8 +280,8 @@ std::span<const std::uint32_t> MatchCandidateIndex::candidates(
     std::array<std::span<const std::uint32_t>, 3> found;
     std::size_t nonEmpty = 0;
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
-        if ((keys.terms & (1U << t)) == 0) continue;
-        const std::span<const std::uint32_t> list = m_terms[t].table.find(keys.hash[t]);
+        std::span<const std::uint32_t> list = keys.lists[t];
+        if (!keys.listed && (keys.terms & (1U << t)) != 0) list = m_terms[t].table.find(keys.hash[t]);
         if (!list.empty()) found[nonEmpty++] = list;
     }
     if (nonEmpty == 0) return {};
@@ -296,6 +295,14 @@ std::span<const std::uint32_t> MatchCandidateIndex::candidates(
         scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
     }
     return scratch;
+}
+
+void MatchCandidateIndex::findLists(Lookahead& ahead) const {
+    if (ahead.listed) return;
+    for (std::size_t t = 0; t < m_terms.size(); ++t) {
+        if ((ahead.terms & (1U << t)) != 0) ahead.lists[t] = m_terms[t].table.find(ahead.hash[t]);
+    }
+    ahead.listed = true;
 }
 
 MatchCandidateIndex::Lookahead MatchCandidateIndex::prefetchSlots(const RuleValues& outer) const {

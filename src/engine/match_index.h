@@ -58,13 +58,16 @@ public:
     struct Lookahead {
         std::array<std::uint64_t, 3> hash{};
         unsigned terms = 0;  // bit t: term t has a key
+        // Once looked up (listed): each term's list, empty for a term without a key.
+        std::array<std::span<const std::uint32_t>, 3> lists{};
+        bool listed = false;
     };
     Lookahead prefetchSlots(const RuleValues& outer) const;
     template <class F>
-    void prefetchCandidates(const Lookahead& ahead, F&& f) const {
+    void prefetchCandidates(Lookahead& ahead, F&& f) const {
+        findLists(ahead);
         for (std::size_t t = 0; t < m_terms.size(); ++t) {
-            if ((ahead.terms & (1U << t)) == 0) continue;
-            const std::span<const std::uint32_t> list = m_terms[t].table.find(ahead.hash[t]);
+            const std::span<const std::uint32_t> list = ahead.lists[t];
             // Long lists are rare and read in order anyway; their first few records do.
             for (std::size_t k = 0; k < list.size() && k < 4; ++k) f(list[k]);
         }
@@ -119,6 +122,9 @@ private:
         // since a null value matches nothing.
         bool keyHash(const RuleValues& values, std::uint64_t& hash) const;
     };
+
+    // Looks up the lists of the terms with a key, once per lookahead.
+    void findLists(Lookahead& ahead) const;
 
     MatchRules m_rules;
     MatchDirection m_dir = MatchDirection::kApp1Outer;
