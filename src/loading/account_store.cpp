@@ -1,7 +1,5 @@
 #include "loading/account_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -34,7 +32,11 @@ void AccountView::copyTo(EntSystemMemR& out) const {
 }
 
 void AccountStore::BlockFree::operator()(unsigned char* p) const {
-    std::free(p);
+    if (size == kLargePage) {
+        GiveLargeBlock(p, size);
+    } else {
+        std::free(p);
+    }
 }
 
 namespace {
@@ -42,10 +44,8 @@ namespace {
 // A large block whose memory the system has already supplied: touching it makes the
 // system clear its pages on the calling thread, not on the one that fills it later.
 unsigned char* NewLargeBlock(std::size_t size) {
-    void* block = std::aligned_alloc(size, size);
+    void* block = TakeLargeBlock(size);
     if (block == nullptr) return nullptr;
-    // Only a hint: without large pages the block works the same.
-    ::madvise(block, size, MADV_HUGEPAGE);
     auto* bytes = static_cast<volatile unsigned char*>(block);
     for (std::size_t o = 0; o < size; o += 4096) bytes[o] = 0;
     return static_cast<unsigned char*>(block);
@@ -64,7 +64,7 @@ unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
         // record (7.7 kB) or index page (32 kB) against blocks of up to 2 MiB.
         const std::size_t size = std::max(bytes + kCopyPiece, m_nextBlockBytes);
         void* block = nullptr;
-        if (size == kMaxBlockBytes) {
+        if (size == kLargePage) {
             // A large store takes one large block after another: the next one is prepared
             // on another thread while this one fills.
             if (m_spare.valid()) {
@@ -82,11 +82,11 @@ unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
             block = std::malloc(size);  // aligned for any pointer
         }
         if (block == nullptr) throw std::bad_alloc();
-        m_blocks.emplace_back(static_cast<unsigned char*>(block));
+        m_blocks.emplace_back(static_cast<unsigned char*>(block), BlockFree{size});
         m_free = m_blocks.back().get();
         m_room = size;
         m_reserved += size;
-        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kMaxBlockBytes);
+        m_nextBlockBytes = std::min(m_nextBlockBytes * 2, kLargePage);
         pad = 0;
     }
     unsigned char* p = m_free + pad;
@@ -129,7 +129,7 @@ void AccountStore::append(const EntSystemMemR& rec) {
 }
 
 void AccountStore::clear() {
-    if (m_spare.valid()) std::free(m_spare.get());
+    if (m_spare.valid()) GiveLargeBlock(m_spare.get(), kLargePage);
     m_blocks.clear();
     m_blocks.shrink_to_fit();
     m_index.clear();

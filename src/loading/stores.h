@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "loading/large_pages.h"
 #include "project/records.h"
 #include "project/text.h"
 
@@ -237,18 +238,20 @@ private:
     static constexpr std::size_t kIndexPageBits = 12;
     static_assert(kIndexPageSize == std::size_t{1} << kIndexPageBits);
     static constexpr std::size_t kIndexPageMask = kIndexPageSize - 1;
+    // Blocks double from this size up to kLargePage; blocks of kLargePage come from
+    // TakeLargeBlock, so that the system can map each with one large page (a pass reads
+    // accounts at random, and with small pages nearly every read of a large store would
+    // also miss the processor's address cache) and a reload reuses the pages of the last.
     static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
-    // Blocks of this size are laid out so that the system can map each with one large
-    // page: a pass reads accounts at random, and with small pages nearly every read of a
-    // large store would also miss the processor's address cache.
-    static constexpr std::size_t kMaxBlockBytes = std::size_t{2} << 20;
     // Values are copied in 16-byte pieces, which may write up to 15 bytes past a record.
     static constexpr std::size_t kCopyPiece = 16;
 
     // `bytes` at a multiple of `align` (at most 16) with kCopyPiece spare bytes behind.
     unsigned char* reserve(std::size_t bytes, std::size_t align = 1);
 
+    // Gives a block of kLargePage back through GiveLargeBlock, frees any other.
     struct BlockFree {
+        std::size_t size = 0;
         void operator()(unsigned char* p) const;
     };
     std::vector<std::unique_ptr<unsigned char[], BlockFree>> m_blocks;
