@@ -107,23 +107,13 @@ void SetWorkingFields(Context& ctx, int X, int row) {
     run.VltEntXMapAppx[x] = TextAfter(run.VltEntXMapRep[x][1].view(), "#");
 }
 
-// The upper case of v (at most 255 bytes, as stored values are) in buf.
-std::string_view UpperInto(std::string_view v, MatchValueBuffer& buf) {
-    v = v.substr(0, buf.size());
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return {buf.data(), v.size()};
-}
-
 void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
     if (!plan.accntCtrl) return;
     // Compared upper-cased, once per pair: made on the stack, not as strings.
     MatchValueBuffer bufA;
     MatchValueBuffer bufB;
-    const std::string_view va = UpperInto(a.slot(plan.ctrlPosA), bufA);
-    const std::string_view vb = UpperInto(b.slot(plan.ctrlPosX), bufB);
+    const std::string_view va = UpperAsciiInto(a.slot(plan.ctrlPosA), bufA);
+    const std::string_view vb = UpperAsciiInto(b.slot(plan.ctrlPosX), bufB);
     if (IsNullValue(va) || IsNullValue(vb)) return;
     const bool activeA = va == plan.enabledA;
     const bool activeX = vb == plan.enabledX;

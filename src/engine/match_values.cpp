@@ -27,12 +27,8 @@ std::string UpperAsciiOrEmpty(std::string_view v) {
     return IsBlank(v) ? std::string() : UpperAscii(v);
 }
 
-std::string_view NormalizeMatchValue(std::string_view v, MatchUpper upper, bool strictCase,
-                                     MatchValueBuffer& buf) {
+std::string_view UpperAsciiInto(std::string_view v, MatchValueBuffer& buf) {
     v = v.substr(0, kMaxMatchValue);
-    if (IsNumericText(v)) return StripLeadingZeros(v);
-    if (strictCase) return v;
-    if (upper == MatchUpper::kAsciiOrEmpty && IsBlank(v)) return {};
     // Most values are already upper case (or have no letters): no copy for those.
     if (!HasLowerAscii(v)) return v;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -40,6 +36,15 @@ std::string_view NormalizeMatchValue(std::string_view v, MatchUpper upper, bool 
         buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return {buf.data(), v.size()};
+}
+
+std::string_view NormalizeMatchValue(std::string_view v, MatchUpper upper, bool strictCase,
+                                     MatchValueBuffer& buf) {
+    v = v.substr(0, kMaxMatchValue);
+    if (IsNumericText(v)) return StripLeadingZeros(v);
+    if (strictCase) return v;
+    if (upper == MatchUpper::kAsciiOrEmpty && IsBlank(v)) return {};
+    return UpperAsciiInto(v, buf);
 }
 
 std::string NormalizeMatchValue(std::string_view v, MatchUpper upper, bool strictCase) {

@@ -20,6 +20,10 @@ std::string UpperAsciiOrEmpty(std::string_view v);
 // Room for one normalised value (values are at most 255 bytes).
 using MatchValueBuffer = std::array<char, 256>;
 
+// The first 255 bytes of v with a-z upper-cased (other bytes kept): v itself when it has
+// no lower-case letter, else a copy in `buf`; both must outlive the result.
+std::string_view UpperAsciiInto(std::string_view v, MatchValueBuffer& buf);
+
 // A rule value as it is compared: numeric text loses its leading zeros; otherwise, unless
 // the comparison is case-strict, it is upper-cased with `upper`; else it stays as it is.
 // The result is at most 255 bytes and points into `v` or into `buf`, so both must outlive
