@@ -328,11 +328,15 @@ void BufferedTextOut::commitLine(const char* end) {
 
 bool BufferedTextOut::close() {
     if (m_file == nullptr) return !m_failed;
-    flush();
     if (m_writer) {
+        flush();
         if (!m_writer->finish()) m_failed = true;
         m_writer.reset();
+    } else if (m_used > 0) {
+        // A file that never filled a buffer needs no writer thread for its only one.
+        if (std::fwrite(m_buf.data(), 1, m_used, m_file) != m_used) m_failed = true;
     }
+    m_used = 0;
     if (std::fclose(m_file) != 0) m_failed = true;
     m_file = nullptr;
     m_buf.clear();
