@@ -15,6 +15,7 @@
 #include "engine/multi_match.h"
 #include "loading/account_store.h"
 #include "output/log_rows.h"
+#include "output/record_ref.h"
 #include "output/report_files.h"
 #include "project/text.h"
 #include "shell/context.h"
@@ -116,10 +117,10 @@ private:
 // One match of a pass in direction A or B: counted, logged (with a duplicate row from the
 // second match of an account on), shown when the display is verbose.
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b,
-                std::string_view matchRow = {});
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
+                std::string_view matchRow);
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b);
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b);
 
 // Compiles X's matching rules for a pass; false when rule 1 cannot be located.
 bool SetUpRules(Context& ctx, int X) {
@@ -236,7 +237,7 @@ std::string PairLine(std::string_view lead, std::string_view from, std::string_v
 
 // Both directions share the duplicate line, App1 first.
 void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                   RecordRef a, RecordRef b) {
+                   const SlotTable& a, const SlotTable& b) {
     if (!ctx.report.verboseDisplay) return;
     listboxQAV(ctx, PairLine("-> Duplicate Match:", ctx.run.systemname[1].view(),
                              ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]), a.slot(aIndex[2]),
@@ -244,7 +245,7 @@ void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5
 }
 
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b,
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
                 std::string_view matchRow) {
     if (!IsApplication(X)) return;
     ctx.run.EntMatchFound = true;
@@ -270,7 +271,7 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
 }
 
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, RecordRef a, RecordRef b) {
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b) {
     if (!IsApplication(X)) return;
     ctx.run.EntMatchFound = true;
     ++dupCnt;
@@ -298,16 +299,6 @@ indexArr5 IndexArr5Of(const Context& ctx, int app) {
     return {PositionOfRow(ctx, app, e.EntdnIdx[k]), PositionOfRow(ctx, app, e.EntFirstNameIdx[k]),
             PositionOfRow(ctx, app, e.EntLastNameIdx[k]),
             PositionOfRow(ctx, app, e.EntNamingIdx[k]), PositionOfRow(ctx, app, e.EntUIDIdx[k])};
-}
-
-void subxMatchOKprocessingA2B(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                              int& dupCnt, RecordRef a, RecordRef b) {
-    MatchOkA2B(ctx, X, LogRowParts(ctx, X), aIndex, bIndex, dupCnt, a, b);
-}
-
-void subxMatchOKprocessingB2A(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                              int& dupCnt, RecordRef a, RecordRef b) {
-    MatchOkB2A(ctx, X, LogRowParts(ctx, X), aIndex, bIndex, dupCnt, a, b);
 }
 
 int qavRepParallelEnt1EntX(Context& ctx, int X, int direction, MatchScan scan) {

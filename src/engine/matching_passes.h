@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "output/record_ref.h"
 #include "output/report_files.h"
 
 namespace qav {
@@ -43,14 +42,5 @@ int qavRepParallelEnt1EntX(Context& ctx, int X, int direction,
 // when a report file stopped taking lines.
 int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int mode = 1,
                           MatchScan scan = MatchScan::kIndexed);
-
-// The bookkeeping of one matching pair, App1 record `a` and X record `b`: EntMatchFound,
-// the match counter and "Match" row; from the second pair of the same outer record on
-// (dupCnt counts them) also the duplicate counter and "Duplicate Match" row; the progress
-// lines (verbose display only) and the progress-list paging.
-void subxMatchOKprocessingA2B(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                              int& dupCnt, RecordRef a, RecordRef b);
-void subxMatchOKprocessingB2A(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                              int& dupCnt, RecordRef a, RecordRef b);
 
 }  // namespace qav

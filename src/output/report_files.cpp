@@ -205,9 +205,8 @@ void RecordReportFileFailure(Context& ctx, const ReportFile& file) {
 }
 
 std::string writelnReport(Context& ctx, int channel, std::string_view line) {
-    const int slot = SlotOfChannel(channel);
-    if (slot < 0) return {};
-    WriteSlotLine(ctx, slot, line);
+    if (SlotOfChannel(channel) < 0) return {};
+    WriteChannelLine(ctx, channel, line);
     return std::string(line);
 }
 
