@@ -146,15 +146,16 @@ int EndOuterRecord(Context& ctx) {
 // One App1 record against application X in direction A: invalid when its rule-1 value is
 // null, otherwise X's records are scanned and every match is recorded and handed to the
 // business rules; an App1 record without a match (an invalid one too) is an orphan.
+// `aSlots` holds a's values: cascade mode matches one App1 record against several
+// applications and finds them once.
 void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowParts& rows,
                      InnerSide& inner, const indexArr5& aIndex, const indexArr5& bIndex,
-                     std::size_t i, const AccountView& a) {
+                     std::size_t i, const AccountView& a, const SlotTable& aSlots) {
     const std::size_t x = Ix(X);
     ctx.run.EntMatchFound = false;
     ctx.stats.EntRepObjectCounted[x] = 0;
     ctx.run.Count2 = 1;
     int dupCnt = 0;
-    const SlotTable aSlots(a);
     if (IsNullValue(aSlots.slot(rules.idvPos[1]))) {
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
         rows.write(ctx, 'A', aSlots, aSlots, "Invalid Match Criteria");
@@ -183,7 +184,8 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
     // A pass entered with the stop flag set (the pass before it was stopped) examines
     // nothing: an account compared with part of the other side is no orphan.
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
-        MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, app1[i]);
+        const AccountView a = app1[i];
+        MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, a, SlotTable(a));
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
     return 0;
@@ -365,8 +367,9 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
     ctx.run.Count = 1;
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
         const AccountView a = app1[i];
+        const SlotTable aSlots(a);
         for (Target& t : targets) {
-            MatchApp1Record(ctx, t.app, t.rules, *t.rows, *t.inner, aIndex, t.bIndex, i, a);
+            MatchApp1Record(ctx, t.app, t.rules, *t.rows, *t.inner, aIndex, t.bIndex, i, a, aSlots);
         }
         FinishWideRow(ctx);
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
