@@ -58,7 +58,8 @@ AccountStore::~AccountStore() {
 }
 
 unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
-    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_free) % align) % align;
+    // align is a power of two; a mask, not a division (this runs for every record).
+    std::size_t pad = (0 - reinterpret_cast<std::uintptr_t>(m_free)) & (align - 1);
     if (m_free == nullptr || pad + bytes + kCopyPiece > m_room) {
         // A record never spans two blocks; the tail left in the old block is at most one
         // record (7.7 kB) or index page (32 kB) against blocks of up to 2 MiB.

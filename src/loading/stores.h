@@ -246,7 +246,8 @@ private:
     // Values are copied in 16-byte pieces, which may write up to 15 bytes past a record.
     static constexpr std::size_t kCopyPiece = 16;
 
-    // `bytes` at a multiple of `align` (at most 16) with kCopyPiece spare bytes behind.
+    // `bytes` at a multiple of `align` (a power of two, at most 16) with kCopyPiece spare
+    // bytes behind.
     unsigned char* reserve(std::size_t bytes, std::size_t align = 1);
 
     // Gives a block of kLargePage back through GiveLargeBlock, frees any other.
