@@ -192,7 +192,8 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     // hash is replaced by the key's table slot once the table has it.
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
     using Entries = std::vector<Entry, LargePageAllocator<Entry>>;
-    struct Half {
+    // Each on its own cache lines: the two threads append to theirs for every record.
+    struct alignas(64) Half {
         std::array<Entries, 3> lists;
         std::size_t indexed = 0;
     };
