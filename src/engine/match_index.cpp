@@ -319,12 +319,14 @@ MatchCandidateIndex::Lookahead MatchCandidateIndex::prefetchSlots(const RuleValu
 // ---- matches found ahead ---------------------------------------------------------------
 
 MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
-                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker)
+                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker,
+                       bool firstOnly)
     : m_index(index),
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
       m_rowMaker(std::move(rowMaker)),
+      m_firstOnly(firstOnly),
       m_chunkCount((outer.size() + kChunk - 1) / kChunk),
       m_chunks(std::min(m_chunkCount, kSlots)) {
     if (m_chunkCount > 0) m_thread = std::thread([this] { run(); });
@@ -405,6 +407,7 @@ void MatchAhead::run() {
                 const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
                 if (EvaluateRulePair(rules, dir, a.values, in) == kPairMatch) {
                     chunk.matches.push_back(k);
+                    if (m_firstOnly) break;
                 }
             }
             for (std::size_t m = first; m < chunk.matches.size(); ++m) {

@@ -144,8 +144,10 @@ public:
     using RowMaker =
         std::function<void(const AccountView& outer, const AccountView& inner, std::string& out)>;
 
+    // With `firstOnly` each record gets at most its first match (a pass that stops there
+    // needs no more).
     MatchAhead(const MatchCandidateIndex& index, MatchUpper upper, const AccountStore& outer,
-               const AccountStore& inner, RowMaker rowMaker = nullptr);
+               const AccountStore& inner, RowMaker rowMaker = nullptr, bool firstOnly = false);
     MatchAhead(const MatchAhead&) = delete;
     MatchAhead& operator=(const MatchAhead&) = delete;
     // Stops the search where it is.
@@ -210,6 +212,7 @@ private:
     const AccountStore& m_outer;
     const AccountStore& m_inner;
     RowMaker m_rowMaker;
+    bool m_firstOnly;
     std::size_t m_chunkCount;
     std::vector<Chunk> m_chunks;                           // piece c in m_chunks[c % kSlots]
     std::size_t m_current = static_cast<std::size_t>(-1);  // the pass's piece

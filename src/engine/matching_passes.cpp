@@ -60,7 +60,8 @@ public:
                 };
             }
             m_ahead =
-                std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(rowMaker));
+                std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(rowMaker),
+                                             m_stopAtFirst);
         }
     }
 
@@ -158,7 +159,7 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
     int dupCnt = 0;
     if (IsNullValue(aSlots.slot(rules.idvPos[1]))) {
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
-        rows.write(ctx, 'A', aSlots, aSlots, "Invalid Match Criteria");
+        rows.write(ctx, 'A', LogRowParts::kInvalid, aSlots, aSlots);
     } else {
         inner.scan(i, a, [&](const AccountView& b, std::string_view matchRow) {
             const SlotTable bSlots(b);
@@ -168,7 +169,7 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
     }
     if (!ctx.run.EntMatchFound) {
         ++ctx.stats.IDVtoEntXorphans[x];
-        rows.write(ctx, 'A', aSlots, aSlots, "Orphan");
+        rows.write(ctx, 'A', LogRowParts::kOrphan, aSlots, aSlots);
     }
 }
 
@@ -210,7 +211,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
         // evaluator decides.
         if (IsNullValue(bSlots.slot(rules.appPos[1])) && rules.multiMatch < 2) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
-            rows.write(ctx, 'B', bSlots, bSlots, "Invalid Match Criteria");
+            rows.write(ctx, 'B', LogRowParts::kInvalid, bSlots, bSlots);
         } else {
             inner.scan(j, b, [&](const AccountView& a, std::string_view /*made ahead: none*/) {
                 MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots);
@@ -218,7 +219,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
         }
         if (!ctx.run.EntMatchFound) {
             ++ctx.stats.EntXtoIDVorphans[x];
-            rows.write(ctx, 'B', bSlots, bSlots, "Orphan");
+            rows.write(ctx, 'B', LogRowParts::kOrphan, bSlots, bSlots);
         }
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
@@ -254,7 +255,7 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     ++dupCnt;
     ++ctx.stats.IDVtoEntXmatches[Ix(X)];
     if (matchRow.empty()) {
-        rows.write(ctx, 'A', a, b, "Match");
+        rows.write(ctx, 'A', LogRowParts::kMatch, a, b);
     } else {
         WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
     }
@@ -266,7 +267,7 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     }
     if (dupCnt > 1) {
         ++ctx.stats.IDVtoEntXdups[Ix(X)];
-        rows.write(ctx, 'A', a, b, "Duplicate Match");
+        rows.write(ctx, 'A', LogRowParts::kDuplicate, a, b);
         DuplicateLine(ctx, X, aIndex, bIndex, a, b);
     }
     ListBoxProcess(ctx);
@@ -278,7 +279,7 @@ void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     ctx.run.EntMatchFound = true;
     ++dupCnt;
     ++ctx.stats.EntXtoIDVmatches[Ix(X)];
-    rows.write(ctx, 'B', a, b, "Match");
+    rows.write(ctx, 'B', LogRowParts::kMatch, a, b);
     if (ctx.report.verboseDisplay) {
         listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
                                  ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
@@ -286,7 +287,7 @@ void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     }
     if (dupCnt > 1) {
         ++ctx.stats.EntXtoIDVdups[Ix(X)];
-        rows.write(ctx, 'B', a, b, "Duplicate Match");
+        rows.write(ctx, 'B', LogRowParts::kDuplicate, a, b);
         DuplicateLine(ctx, X, aIndex, bIndex, a, b);
     }
     ListBoxProcess(ctx);

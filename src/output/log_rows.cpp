@@ -364,6 +364,10 @@ int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
     } else {
         return ReportWriteStatus(ctx);
     }
+    return write(ctx, EntPrim, kind, a, b);
+}
+
+int LogRowParts::write(Context& ctx, char EntPrim, Kind kind, RecordRef a, RecordRef b) const {
     // One buffer per thread for every row (each is written before the next is made).
     thread_local std::string line;
     line.clear();

@@ -64,17 +64,21 @@ int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef 
 // writes a row for every account and match, and the settings do not change while it runs.
 class LogRowParts {
 public:
+    // The outcomes "Match", "Duplicate Match", "Orphan" and "Invalid Match Criteria".
+    enum Kind { kMatch, kDuplicate, kOrphan, kInvalid, kKinds };
+
     LogRowParts(const Context& ctx, int x);
     // xRepWriteEntXLog1(ctx, EntPrim, x, a, b, LogArgStr), for the settings taken.
     int write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
               std::string_view LogArgStr) const;
+    // The same for an outcome the caller already knows.
+    int write(Context& ctx, char EntPrim, Kind kind, RecordRef a, RecordRef b) const;
     // The "Match" row of the pair (without its line end) appended to `out`: what write
     // puts in the general log. Reads only the two records and what was taken, so another
     // thread may make it while the pass runs.
     void appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::string& out) const;
 
 private:
-    enum Kind { kMatch, kDuplicate, kOrphan, kInvalid, kKinds };
     // The row of kind `kind` as write makes it, appended to out; its channel.
     int format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const;
     std::string m_delim;

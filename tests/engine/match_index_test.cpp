@@ -286,8 +286,9 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
     std::vector<std::uint32_t> scratch;
     long long matches = 0;
     long long mismatches = 0;
-    {
-        MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner);
+    // A pass that stops at the first match is given only that one.
+    for (const bool firstOnly : {false, true}) {
+        MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner, nullptr, firstOnly);
         for (std::size_t i = 0; i < outer.size(); ++i) {
             // Pieces 3 and 4 are passed over entirely, and every fifth record elsewhere.
             const std::size_t piece = i / MatchAhead::kChunk;
@@ -295,6 +296,7 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
             PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, outer[i],
                              copy);
             IndexedMatches(index, copy, inner, expected, scratch);
+            if (firstOnly && expected.size() > 1) expected.resize(1);
             const auto found = ahead.matchesOf(i);
             bool same = std::vector<std::uint32_t>(found.begin(), found.end()) == expected;
             for (std::size_t j = 0; same && j < found.size(); ++j) {
@@ -306,7 +308,9 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
                 }
             }
             matches += static_cast<long long>(expected.size());
-            if (!same && mismatches++ == 0) ADD_FAILURE() << "outer record " << i;
+            if (!same && mismatches++ == 0) {
+                ADD_FAILURE() << "outer record " << i << (firstOnly ? ", first match only" : "");
+            }
             // Give the helper time to get far ahead: it must wait for buffers the pass is
             // done with, not overwrite the ones still being read.
             if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
