@@ -193,7 +193,9 @@ public:
     }
 
     // Hints for a pass that will soon read account i at random: start loading where it
-    // starts (the index entry), then, once that is in, the account itself.
+    // starts (the index entry), then, once that is in, the account itself: its first three
+    // cache lines, since an account of 100-150 bytes that starts late in one line reaches
+    // into the third, and the values a pass compares are rarely at the start.
     void prefetchIndexEntry(std::size_t i) const {
         PrefetchRead(&m_index[i >> kIndexPageBits][i & kIndexPageMask]);
     }
@@ -201,6 +203,7 @@ public:
         const unsigned char* p = recordStart(i);
         PrefetchRead(p);
         PrefetchRead(p + 64);
+        PrefetchRead(p + 128);
     }
 
     class const_iterator {
