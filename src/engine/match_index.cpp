@@ -277,13 +277,12 @@ std::span<const std::uint32_t> MatchCandidateIndex::candidates(
 }
 
 std::span<const std::uint32_t> MatchCandidateIndex::candidates(
-    const Lookahead& keys, std::vector<std::uint32_t>& scratch) const {
+    Lookahead& keys, std::vector<std::uint32_t>& scratch) const {
+    findLists(keys);
     std::array<std::span<const std::uint32_t>, 3> found;
     std::size_t nonEmpty = 0;
     for (std::size_t t = 0; t < m_terms.size(); ++t) {
-        std::span<const std::uint32_t> list = keys.lists[t];
-        if (!keys.listed && (keys.terms & (1U << t)) != 0) list = m_terms[t].table.find(keys.hash[t]);
-        if (!list.empty()) found[nonEmpty++] = list;
+        if (!keys.lists[t].empty()) found[nonEmpty++] = keys.lists[t];
     }
     if (nonEmpty == 0) return {};
     if (nonEmpty == 1) return found[0];
@@ -401,7 +400,7 @@ void MatchAhead::run() {
             fetchCandidates(i + kEntriesAhead, false);
             fetchCandidates(i + kAccountsAhead, true);
             // What IndexedMatches does with the outer copy, from the same values.
-            const Ahead& a = ahead[i % kRing];
+            Ahead& a = ahead[i % kRing];
             const std::size_t first = chunk.matches.size();
             for (const std::uint32_t k : m_index.candidates(a.keys, scratch)) {
                 const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);

@@ -45,8 +45,9 @@ public:
     std::span<const std::uint32_t> candidates(const RuleValues& outer,
                                               std::vector<std::uint32_t>& scratch) const;
     struct Lookahead;
-    // The same from the keys prefetchSlots worked out for those values.
-    std::span<const std::uint32_t> candidates(const Lookahead& keys,
+    // The same from the keys prefetchSlots worked out for those values (their lists are
+    // looked up here unless prefetchCandidates already did).
+    std::span<const std::uint32_t> candidates(Lookahead& keys,
                                               std::vector<std::uint32_t>& scratch) const;
 
     // Looking up an outer record costs a few reads at random places of a large index and

@@ -59,9 +59,8 @@ public:
                     matchRows->appendMatchRow('A', SlotTable(a), SlotTable(b), out);
                 };
             }
-            m_ahead =
-                std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(rowMaker),
-                                             m_stopAtFirst);
+            m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner,
+                                                   std::move(rowMaker), m_stopAtFirst);
         }
     }
 

@@ -100,7 +100,8 @@ RuleValues NormalizedOuterValues(const MatchRules& rules, MatchDirection dir, Ma
     RuleValues v{};
     const auto n = static_cast<std::size_t>(rules.rulesRead());
     for (std::size_t r = 1; r <= n; ++r) {
-        if (pos[r] != 0) v[r] = NormalizeMatchValue(outer.slot(pos[r]), upper, rules.strictCase, buf[r]);
+        if (pos[r] != 0)
+            v[r] = NormalizeMatchValue(outer.slot(pos[r]), upper, rules.strictCase, buf[r]);
     }
     return v;
 }

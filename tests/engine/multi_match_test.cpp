@@ -260,9 +260,11 @@ TEST(MultiMatchTest, OuterCopyIsNormalisedOnlyAtRulePositions) {
 // be what its normalised copy holds, for every layout of rule positions (a slot named by
 // two rules is normalised twice, also by a rule the code does not read).
 TEST(MultiMatchTest, OuterValuesWithoutACopyAreTheCopysValues) {
-    const std::array<const char*, 3> values[] = {
-        {"0042", "abc", "NULL"}, {" ", "00x1", ""}, {"Ab 01", "0", "-"}, {"", "", "007"},
-        {"000", "0-0.0", "aB"}};
+    const std::array<const char*, 3> values[] = {{"0042", "abc", "NULL"},
+                                                 {" ", "00x1", ""},
+                                                 {"Ab 01", "0", "-"},
+                                                 {"", "", "007"},
+                                                 {"000", "0-0.0", "aB"}};
     const int codes[][2] = {{0, 0}, {14, 2}, {12, 0}, {23, 3}, {41, 3}};
     AccountStore store;
     for (const auto& v : values) store.append(Record(v));
