@@ -56,7 +56,7 @@ public:
             if (matchRows != nullptr) {
                 rowMaker = [matchRows](const AccountView& a, const AccountView& b,
                                        std::string& out) {
-                    matchRows->appendMatchRow('A', SlotTable(a), SlotTable(b), out);
+                    matchRows->appendMatchRow('A', a, b, out);
                 };
             }
             m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner,

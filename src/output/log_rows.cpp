@@ -39,7 +39,9 @@ int Rule1PosInApp(const Context& ctx, int x) {
 
 // Builds one delimited row field by field, appended straight to the caller's string (which
 // holds exactly the row's bytes again once the Row is gone). A pass writes millions of
-// rows: each piece is copied with one bounds check per field, not per character.
+// rows: each piece is copied with one bounds check per field, not per character, and
+// through a local cursor (a byte stored through the string's own pointer would make the
+// compiler read that pointer and the row's length again after every byte).
 class Row {
 public:
     Row(std::string& out, std::string_view delim)
@@ -49,81 +51,88 @@ public:
     Row& operator=(const Row&) = delete;
 
     Row& raw(std::string_view v) {
-        room(v.size());
-        delimiter();
-        put(v);
-        return *this;
+        char* p = delimiter(room(v.size()));
+        return done(Put(p, v));
     }
     // Fields built before, delimiters included, as the row's start.
     Row& start(std::string_view fields) {
-        room(fields.size());
-        put(fields);
+        char* p = Put(room(fields.size()), fields);
         m_first = false;
-        return *this;
+        return done(p);
     }
-    Row& q(std::string_view v) {
-        room(v.size() + 2);
-        delimiter();
-        m_out[m_used++] = '"';
-        put(v);
-        m_out[m_used++] = '"';
-        return *this;
-    }
+    Row& q(std::string_view v) { return qFields({v}); }
     // One quoted field made of several pieces, without building it first.
     Row& q(std::initializer_list<std::string_view> pieces) {
         std::size_t bytes = 2;
         for (std::string_view v : pieces) bytes += v.size();
-        room(bytes);
-        delimiter();
-        m_out[m_used++] = '"';
-        for (std::string_view v : pieces) put(v);
-        m_out[m_used++] = '"';
-        return *this;
+        char* p = delimiter(room(bytes));
+        *p++ = '"';
+        for (std::string_view v : pieces) p = Put(p, v);
+        *p++ = '"';
+        return done(p);
     }
     // Several quoted fields, with one check for room: a row is mostly these.
     Row& qFields(std::initializer_list<std::string_view> values) {
-        std::size_t bytes = values.size() * (m_delim.size() + 2);
+        const std::string_view d = m_delim;
+        std::size_t bytes = values.size() * (d.size() + 2);
         for (std::string_view v : values) bytes += v.size();
-        room(bytes);
+        char* p = room(bytes);
+        bool first = m_first;
+        m_first = false;
         for (std::string_view v : values) {
-            delimiter();
-            m_out[m_used++] = '"';
-            put(v);
-            m_out[m_used++] = '"';
+            if (!first) p = PutDelimiter(p, d);
+            first = false;
+            *p++ = '"';
+            p = Put(p, v);
+            *p++ = '"';
         }
-        return *this;
+        return done(p);
     }
     Row& qEmpty(int times) {
-        room(static_cast<std::size_t>(times) * (m_delim.size() + 2));
+        const std::string_view d = m_delim;
+        char* p = room(static_cast<std::size_t>(times) * (d.size() + 2));
+        bool first = m_first;
+        m_first = false;
         for (int i = 0; i < times; ++i) {
-            delimiter();
-            m_out[m_used++] = '"';
-            m_out[m_used++] = '"';
+            if (!first) p = PutDelimiter(p, d);
+            first = false;
+            *p++ = '"';
+            *p++ = '"';
         }
-        return *this;
+        return done(p);
     }
 
 private:
     // Grown by this much more than asked, so that a row needs few resizes.
     static constexpr std::size_t kSlack = 256;
 
-    // Room for the next field: its delimiter and `bytes` more.
-    void room(std::size_t bytes) {
+    // Room for the next field (its delimiter and `bytes` more); where it goes.
+    char* room(std::size_t bytes) {
         const std::size_t need = m_used + m_delim.size() + bytes;
         if (need > m_out.size()) m_out.resize(need + kSlack);
+        return m_out.data() + m_used;
     }
-    void delimiter() {
+    Row& done(char* end) {
+        m_used = static_cast<std::size_t>(end - m_out.data());
+        return *this;
+    }
+    char* delimiter(char* p) {
         if (m_first) {
             m_first = false;
-        } else if (m_delim.size() == 1) {
-            m_out[m_used++] = m_delim[0];
-        } else {
-            put(m_delim);
+            return p;
         }
+        return PutDelimiter(p, m_delim);
     }
-    void put(std::string_view v) {
-        CopyShort(m_out.data() + m_used, v.data(), v.size());
-        m_used += v.size();
+    static char* PutDelimiter(char* p, std::string_view d) {
+        if (d.size() == 1) {
+            *p = d[0];
+            return p + 1;
+        }
+        return Put(p, d);
+    }
+    static char* Put(char* p, std::string_view v) {
+        CopyShort(p, v.data(), v.size());
+        return p + v.size();
     }
 
     std::string& m_out;

@@ -13,16 +13,24 @@ class SlotTable {
 public:
     explicit SlotTable(const AccountView& v) : m_count(v.usedSlots()) {
         v.forEachSlot(kMaxRecordValues, [this](int i, std::string_view value) {
-            m_value[static_cast<std::size_t>(i)] = value;
+            m_value[static_cast<std::size_t>(i)] = {value.data(), value.size()};
         });
     }
     std::string_view slot(int i) const {
-        return i >= 1 && i <= m_count ? m_value[static_cast<std::size_t>(i)] : std::string_view();
+        if (i < 1 || i > m_count) return {};
+        const Value& v = m_value[static_cast<std::size_t>(i)];
+        return {v.data, v.size};
     }
 
 private:
+    // Left uninitialised: slots 1..m_count are all set and no other is read (a table is
+    // made per matched pair; clearing 31 views cost as much as finding the values).
+    struct Value {
+        const char* data;
+        std::size_t size;
+    };
     int m_count;
-    std::array<std::string_view, kMaxRecordValues + 1> m_value;
+    Value m_value[kMaxRecordValues + 1];
 };
 
 // The account a report row is written from: a working copy (EntSystemMemR), an account as
