@@ -315,12 +315,40 @@ MatchCandidateIndex::Lookahead MatchCandidateIndex::prefetchSlots(const RuleValu
     return ahead;
 }
 
+// ---- direction B from direction A ---------------------------------------------------------
+
+void ReverseCandidates::finish() {
+    // Added in ascending App1 order: a stable sort keeps each record's candidates ascending.
+    std::stable_sort(m_more.begin(), m_more.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    m_complete = true;
+}
+
+std::span<const std::uint32_t> ReverseCandidates::candidates(
+    std::size_t j, std::vector<std::uint32_t>& scratch) const {
+    if (m_first[j] == kNone) return {};
+    if (!m_more.empty()) {
+        const auto key = static_cast<std::uint32_t>(j);
+        auto it = std::lower_bound(m_more.begin(), m_more.end(), key,
+                                   [](const auto& e, std::uint32_t k) { return e.first < k; });
+        if (it != m_more.end() && it->first == key) {
+            scratch.assign(1, m_first[j]);
+            for (; it != m_more.end() && it->first == key; ++it) scratch.push_back(it->second);
+            return scratch;
+        }
+    }
+    return {&m_first[j], 1};
+}
+
 // ---- matches found ahead ---------------------------------------------------------------
 
 MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
                        const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker,
-                       bool firstOnly)
-    : m_index(index),
+                       bool firstOnly, ReverseCandidates* gather)
+    : m_index(&index),
+      m_gather(gather),
+      m_rules(index.rules()),
+      m_dir(index.direction()),
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
@@ -328,7 +356,40 @@ MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
       m_firstOnly(firstOnly),
       m_chunkCount((outer.size() + kChunk - 1) / kChunk),
       m_chunks(std::min(m_chunkCount, kSlots)) {
-    if (m_chunkCount > 0) m_thread = std::thread([this] { run(); });
+    start();
+}
+
+MatchAhead::MatchAhead(const ReverseCandidates& reverse, const MatchRules& rules, MatchUpper upper,
+                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker,
+                       bool firstOnly)
+    : m_reverse(&reverse),
+      m_rules(rules),
+      m_dir(MatchDirection::kAppOuter),
+      m_upper(upper),
+      m_outer(outer),
+      m_inner(inner),
+      m_rowMaker(std::move(rowMaker)),
+      m_firstOnly(firstOnly),
+      m_chunkCount((outer.size() + kChunk - 1) / kChunk),
+      m_chunks(std::min(m_chunkCount, kSlots)) {
+    start();
+}
+
+void MatchAhead::start() {
+    if (m_chunkCount == 0) {
+        // Nothing to look up: what there is to gather is complete already.
+        if (m_gather != nullptr) m_gather->finish();
+        return;
+    }
+    m_thread = std::thread([this] {
+        // Named for profilers and debuggers.
+        pthread_setname_np(pthread_self(), "qav match");
+        if (m_reverse != nullptr) {
+            runReverse();
+        } else {
+            runIndexed();
+        }
+    });
 }
 
 MatchAhead::~MatchAhead() {
@@ -340,13 +401,45 @@ MatchAhead::~MatchAhead() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void MatchAhead::run() {
-    // Named for profilers and debuggers.
-    pthread_setname_np(pthread_self(), "qav match");
-    const MatchRules& rules = m_index.rules();
-    const MatchDirection dir = m_index.direction();
-    const std::array<int, 4>& innerPos = rules.innerPos(dir);
-    const int rulesRead = rules.rulesRead();
+bool MatchAhead::beginChunk(std::size_t c) {
+    if (c >= kSlots) {
+        // The piece's slot is free once the pass has gone past the piece kSlots back.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
+    }
+    if (m_cancel) return false;
+    Chunk& chunk = m_chunks[c % kSlots];
+    chunk.clear();
+    chunk.ends.reserve(std::min(m_outer.size(), (c + 1) * kChunk) - c * kChunk);
+    return true;
+}
+
+void MatchAhead::endChunk(std::size_t c) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_complete = c + 1;
+    }
+    m_done.notify_one();
+}
+
+void MatchAhead::keepMatches(Chunk& chunk, std::size_t i, std::size_t first) {
+    for (std::size_t m = first; m < chunk.matches.size(); ++m) {
+        const unsigned char* record = m_inner.recordStart(chunk.matches[m]);
+        chunk.recordAt.push_back(chunk.records.size());
+        chunk.records.insert(chunk.records.end(), record,
+                             record + AccountStore::recordBytes(record));
+        if (m_rowMaker) {
+            m_rowMaker(m_outer[i], AccountView(record), chunk.rows);
+            chunk.rowEnd.push_back(chunk.rows.size());
+        }
+    }
+    chunk.ends.push_back(static_cast<std::uint32_t>(chunk.matches.size()));
+}
+
+void MatchAhead::runIndexed() {
+    const MatchCandidateIndex& index = *m_index;
+    const std::array<int, 4>& innerPos = m_rules.innerPos(m_dir);
+    const int rulesRead = m_rules.rulesRead();
     std::vector<std::uint32_t> scratch;
 
     // Each outer record's rule values (as its outer copy would hold them) and their keys
@@ -367,14 +460,15 @@ void MatchAhead::run() {
     const auto fetchSlots = [&](std::size_t j) {
         if (j >= n) return;
         Ahead& a = ahead[j % kRing];
-        a.values = NormalizedOuterValues(rules, dir, m_upper, m_outer[j], a.buf);
-        a.keys = m_index.prefetchSlots(a.values);
+        a.values = NormalizedOuterValues(m_rules, m_dir, m_upper, m_outer[j], a.buf);
+        a.keys = index.prefetchSlots(a.values);
     };
     const auto fetchCandidates = [&](std::size_t j, bool records) {
         if (j >= n) return;
-        m_index.prefetchCandidates(ahead[j % kRing].keys, [&](std::uint32_t c) {
+        index.prefetchCandidates(ahead[j % kRing].keys, [&](std::uint32_t c) {
             if (records) {
                 m_inner.prefetchAccount(c);
+                if (m_gather != nullptr) m_gather->prefetch(c);
             } else {
                 m_inner.prefetchIndexEntry(c);
             }
@@ -385,48 +479,78 @@ void MatchAhead::run() {
     for (std::size_t j = 0; j < kAccountsAhead; ++j) fetchCandidates(j, true);
 
     for (std::size_t c = 0; c < m_chunkCount; ++c) {
-        if (c >= kSlots) {
-            // The piece's slot is free once the pass has gone past the piece kSlots back.
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
-        }
-        if (m_cancel) return;
+        if (!beginChunk(c)) return;
         Chunk& chunk = m_chunks[c % kSlots];
-        chunk.clear();
-        const std::size_t last = std::min(n, (c + 1) * kChunk);
-        chunk.ends.reserve(last - c * kChunk);
-        for (std::size_t i = c * kChunk; i < last; ++i) {
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
             fetchSlots(i + kSlotsAhead);
             fetchCandidates(i + kEntriesAhead, false);
             fetchCandidates(i + kAccountsAhead, true);
             // What IndexedMatches does with the outer copy, from the same values.
             Ahead& a = ahead[i % kRing];
             const std::size_t first = chunk.matches.size();
-            for (const std::uint32_t k : m_index.candidates(a.keys, scratch)) {
+            const std::span<const std::uint32_t> found = index.candidates(a.keys, scratch);
+            if (m_gather != nullptr) m_gather->add(static_cast<std::uint32_t>(i), found);
+            for (const std::uint32_t k : found) {
                 const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
-                if (EvaluateRulePair(rules, dir, a.values, in) == kPairMatch) {
+                if (EvaluateRulePair(m_rules, m_dir, a.values, in) == kPairMatch) {
                     chunk.matches.push_back(k);
                     if (m_firstOnly) break;
                 }
             }
-            for (std::size_t m = first; m < chunk.matches.size(); ++m) {
-                const std::uint32_t k = chunk.matches[m];
-                const unsigned char* record = m_inner.recordStart(k);
-                chunk.recordAt.push_back(chunk.records.size());
-                chunk.records.insert(chunk.records.end(), record,
-                                     record + AccountStore::recordBytes(record));
-                if (m_rowMaker) {
-                    m_rowMaker(m_outer[i], AccountView(record), chunk.rows);
-                    chunk.rowEnd.push_back(chunk.rows.size());
+            keepMatches(chunk, i, first);
+        }
+        endChunk(c);
+    }
+    if (m_gather != nullptr) m_gather->finish();
+}
+
+void MatchAhead::runReverse() {
+    const ReverseCandidates& reverse = *m_reverse;
+    const std::array<int, 4>& innerPos = m_rules.innerPos(m_dir);
+    const int rulesRead = m_rules.rulesRead();
+    std::vector<std::uint32_t> scratch;
+    std::array<MatchValueBuffer, 4> buf;
+
+    // The first candidate's index entry, then the candidate, are fetched a few records
+    // ahead (further ones are rare).
+    constexpr std::size_t kEntriesAhead = 8;
+    constexpr std::size_t kAccountsAhead = 4;
+    const std::size_t n = m_outer.size();
+    const auto fetch = [&](std::size_t j, bool record) {
+        if (j >= n) return;
+        const std::uint32_t k = reverse.first(j);
+        if (k == ReverseCandidates::kNone) return;
+        if (record) {
+            m_inner.prefetchAccount(k);
+        } else {
+            m_inner.prefetchIndexEntry(k);
+        }
+    };
+    for (std::size_t j = 0; j < kEntriesAhead; ++j) fetch(j, false);
+    for (std::size_t j = 0; j < kAccountsAhead; ++j) fetch(j, true);
+
+    for (std::size_t c = 0; c < m_chunkCount; ++c) {
+        if (!beginChunk(c)) return;
+        Chunk& chunk = m_chunks[c % kSlots];
+        for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
+            fetch(i + kEntriesAhead, false);
+            fetch(i + kAccountsAhead, true);
+            const std::size_t first = chunk.matches.size();
+            const std::span<const std::uint32_t> found = reverse.candidates(i, scratch);
+            if (!found.empty()) {
+                const RuleValues values =
+                    NormalizedOuterValues(m_rules, m_dir, m_upper, m_outer[i], buf);
+                for (const std::uint32_t k : found) {
+                    const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
+                    if (EvaluateRulePair(m_rules, m_dir, values, in) == kPairMatch) {
+                        chunk.matches.push_back(k);
+                        if (m_firstOnly) break;
+                    }
                 }
             }
-            chunk.ends.push_back(static_cast<std::uint32_t>(chunk.matches.size()));
+            keepMatches(chunk, i, first);
         }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_complete = c + 1;
-        }
-        m_done.notify_one();
+        endChunk(c);
     }
 }
 

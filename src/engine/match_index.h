@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/multi_match.h"
@@ -133,6 +134,54 @@ private:
     std::size_t m_indexed = 0;
 };
 
+// Direction B's candidates, gathered while direction A looks up its App1 records, so that
+// B needs no index of App1. This holds for code 0 with one rule in force: both directions
+// then compare only rule-1 values, normalised alike (the two upper-case modes differ only
+// on blank values, which are null and match nothing; a record that A leaves out of its
+// index as invalid has a null rule-1 value, which matches nothing in B either). So an
+// application record and an App1 record that can match in B have the same key, and A's
+// lookup of the App1 record found the application record's list. The evaluator still
+// decides every pair in B.
+class ReverseCandidates {
+public:
+    static bool Applies(const MatchRules& rules) { return rules.code == 0 && rules.multiMatch < 2; }
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+    // For an application store of `appRecords` accounts.
+    explicit ReverseCandidates(std::size_t appRecords) : m_first(appRecords, kNone) {}
+
+    // App1 record i found the application records `list` (calls in ascending i).
+    void add(std::uint32_t i, std::span<const std::uint32_t> list) {
+        for (const std::uint32_t j : list) {
+            if (m_first[j] == kNone) {
+                m_first[j] = i;
+            } else {
+                m_more.emplace_back(j, i);
+            }
+        }
+    }
+    // A's lookups write at random places: the application record's entry is fetched early.
+    void prefetch(std::uint32_t j) const { PrefetchRead(&m_first[j]); }
+    // After the last App1 record.
+    void finish();
+    bool complete() const { return m_complete; }
+
+    // The App1 records application record j may match, ascending; the result points into
+    // this or into `scratch`.
+    std::span<const std::uint32_t> candidates(std::size_t j,
+                                              std::vector<std::uint32_t>& scratch) const;
+    // The first of them (kNone when there is none), to fetch it early.
+    std::uint32_t first(std::size_t j) const { return m_first[j]; }
+
+private:
+    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>>
+        m_first;  // per application record
+    // (application record, App1 record) for every candidate after a record's first;
+    // ordered by application record, then App1 record, once finished.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_more;
+    bool m_complete = false;
+};
+
 // The matches of every outer record of a pass, found ahead on a thread of its own while
 // the pass writes the rows of the records before: finding matches only reads the stores
 // and the index, and is most of what a pass spends waiting for memory. The results are
@@ -147,8 +196,15 @@ public:
 
     // With `firstOnly` each record gets at most its first match (a pass that stops there
     // needs no more).
+    // With `gather` (direction A, see ReverseCandidates) every lookup is also recorded there;
+    // it is finished once the last outer record was looked up.
     MatchAhead(const MatchCandidateIndex& index, MatchUpper upper, const AccountStore& outer,
-               const AccountStore& inner, RowMaker rowMaker = nullptr, bool firstOnly = false);
+               const AccountStore& inner, RowMaker rowMaker = nullptr, bool firstOnly = false,
+               ReverseCandidates* gather = nullptr);
+    // Direction B from the candidates a finished direction-A search gathered for `rules`.
+    MatchAhead(const ReverseCandidates& reverse, const MatchRules& rules, MatchUpper upper,
+               const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker = nullptr,
+               bool firstOnly = false);
     MatchAhead(const MatchAhead&) = delete;
     MatchAhead& operator=(const MatchAhead&) = delete;
     // Stops the search where it is.
@@ -206,9 +262,20 @@ private:
         }
     };
     const Chunk& chunkOf(std::size_t i) const { return m_chunks[i / kChunk % kSlots]; }
-    void run();
+    void start();
+    void runIndexed();
+    void runReverse();
+    // Waits until piece c's buffers may be reused; false once the search is cancelled.
+    bool beginChunk(std::size_t c);
+    void endChunk(std::size_t c);
+    // Copies (and rows) of outer record i's matches from `first` on; ends its list.
+    void keepMatches(Chunk& chunk, std::size_t i, std::size_t first);
 
-    const MatchCandidateIndex& m_index;
+    const MatchCandidateIndex* m_index = nullptr;
+    const ReverseCandidates* m_reverse = nullptr;
+    ReverseCandidates* m_gather = nullptr;
+    MatchRules m_rules;
+    MatchDirection m_dir;
     MatchUpper m_upper;
     const AccountStore& m_outer;
     const AccountStore& m_inner;

@@ -39,10 +39,13 @@ bool IsApplication(int x) {
 // pass runs.
 class InnerSide {
 public:
-    // With `matchRows` (direction A), the helper also makes each match's "Match" row.
+    // With `matchRows`, the helper also makes each match's "Match" row.
+    // Indexed, direction A may also gather direction B's candidates (`gather`), and direction
+    // B may take them (`reverse`) instead of indexing App1.
     InnerSide(Context& ctx, const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
               const AccountStore& outer, MatchUpper upper, MatchScan scan,
-              const LogRowParts* matchRows = nullptr)
+              const LogRowParts* matchRows = nullptr, ReverseCandidates* gather = nullptr,
+              const ReverseCandidates* reverse = nullptr)
         : m_ctx(ctx),
           m_rules(rules),
           m_dir(dir),
@@ -51,16 +54,26 @@ public:
           m_scan(scan),
           m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
         if (m_scan == MatchScan::kIndexed) {
-            m_index.build(rules, dir, inner);
             MatchAhead::RowMaker rowMaker;
-            if (matchRows != nullptr) {
+            if (matchRows != nullptr && dir == MatchDirection::kApp1Outer) {
                 rowMaker = [matchRows](const AccountView& a, const AccountView& b,
                                        std::string& out) {
                     matchRows->appendMatchRow('A', a, b, out);
                 };
+            } else if (matchRows != nullptr) {
+                rowMaker = [matchRows](const AccountView& b, const AccountView& a,
+                                       std::string& out) {
+                    matchRows->appendMatchRow('B', a, b, out);
+                };
             }
-            m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner,
-                                                   std::move(rowMaker), m_stopAtFirst);
+            if (reverse != nullptr) {
+                m_ahead = std::make_unique<MatchAhead>(*reverse, rules, upper, outer, inner,
+                                                       std::move(rowMaker), m_stopAtFirst);
+            } else {
+                m_index.build(rules, dir, inner);
+                m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner,
+                                                       std::move(rowMaker), m_stopAtFirst, gather);
+            }
         }
     }
 
@@ -114,13 +127,45 @@ private:
     EntSystemMemR m_outerCopy;  // the nested scan's
 };
 
+}  // namespace
+
+// Direction B's candidates as a direction-A pass gathered them, with what they were
+// gathered from: they are used only for the same application, rules and accounts.
+struct GatheredCandidates {
+    GatheredCandidates(const Context& ctx, int X, const MatchRules& r)
+        : app(X),
+          rules(r),
+          app1Id(ctx.stores[1].accounts.contentsId()),
+          app1Size(ctx.stores[1].accounts.size()),
+          appId(ctx.stores[X].accounts.contentsId()),
+          appSize(ctx.stores[X].accounts.size()),
+          candidates(appSize) {}
+    bool fits(const Context& ctx, int X, const MatchRules& r) const {
+        const AccountStore& a1 = ctx.stores[1].accounts;
+        const AccountStore& ax = ctx.stores[X].accounts;
+        return X == app && r == rules && a1.contentsId() == app1Id && a1.size() == app1Size &&
+               ax.contentsId() == appId && ax.size() == appSize && candidates.complete();
+    }
+
+    int app;
+    MatchRules rules;
+    std::uint64_t app1Id;
+    std::size_t app1Size;
+    std::uint64_t appId;
+    std::size_t appSize;
+    ReverseCandidates candidates;
+};
+
+namespace {
+
 // One match of a pass in direction A or B: counted, logged (with a duplicate row from the
 // second match of an account on), shown when the display is verbose.
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
                 const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
                 std::string_view matchRow);
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b);
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
+                std::string_view matchRow);
 
 // Compiles X's matching rules for a pass; false when rule 1 cannot be located.
 bool SetUpRules(Context& ctx, int X) {
@@ -177,17 +222,26 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
     const indexArr5 aIndex = IndexArr5Of(ctx, 1);
     const indexArr5 bIndex = IndexArr5Of(ctx, X);
     const AccountStore& app1 = ctx.stores[1].accounts;
-    // Made before the inner side, whose helper uses it, and so ended after it.
-    const LogRowParts rows(ctx, X);
-    InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
-                    MatchUpper::kAsciiOrEmpty, scan, &rows);
-    // A pass entered with the stop flag set (the pass before it was stopped) examines
-    // nothing: an account compared with part of the other side is no orphan.
-    for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
-        const AccountView a = app1[i];
-        MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, a, SlotTable(a));
-        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+    ctx.run.gatheredForB.reset();
+    std::shared_ptr<GatheredCandidates> gathered;
+    if (scan == MatchScan::kIndexed && ReverseCandidates::Applies(rules))
+        gathered = std::make_shared<GatheredCandidates>(ctx, X, rules);
+    {
+        // Made before the inner side, whose helper uses it, and so ended after it.
+        const LogRowParts rows(ctx, X);
+        InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
+                        MatchUpper::kAsciiOrEmpty, scan, &rows,
+                        gathered ? &gathered->candidates : nullptr);
+        // A pass entered with the stop flag set (the pass before it was stopped) examines
+        // nothing: an account compared with part of the other side is no orphan.
+        for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
+            const AccountView a = app1[i];
+            MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, a, SlotTable(a));
+            if (const int status = EndOuterRecord(ctx); status != 0) return status;
+        }
     }
+    // The helper has ended: what it gathered is complete unless it was stopped early.
+    if (gathered && gathered->candidates.complete()) ctx.run.gatheredForB = std::move(gathered);
     return 0;
 }
 
@@ -197,9 +251,14 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
     const indexArr5 aIndex = IndexArr5Of(ctx, 1);
     const indexArr5 bIndex = IndexArr5Of(ctx, X);
     const AccountStore& app = ctx.stores[X].accounts;
-    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
-                    MatchUpper::kAscii, scan);
+    // Taken once: the candidates are large and of no use after this pass.
+    const std::shared_ptr<GatheredCandidates> gathered = std::move(ctx.run.gatheredForB);
+    const bool reverse = scan == MatchScan::kIndexed && gathered && gathered->fits(ctx, X, rules);
+    // Made before the inner side, whose helper uses it, and so ended after it.
     const LogRowParts rows(ctx, X);
+    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
+                    MatchUpper::kAscii, scan, &rows, nullptr,
+                    reverse ? &gathered->candidates : nullptr);
     for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
         const AccountView b = app[j];
         const SlotTable bSlots(b);
@@ -212,8 +271,8 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
             rows.write(ctx, 'B', LogRowParts::kInvalid, bSlots, bSlots);
         } else {
-            inner.scan(j, b, [&](const AccountView& a, std::string_view /*made ahead: none*/) {
-                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots);
+            inner.scan(j, b, [&](const AccountView& a, std::string_view matchRow) {
+                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots, matchRow);
             });
         }
         if (!ctx.run.EntMatchFound) {
@@ -273,12 +332,17 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
 }
 
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b) {
+                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
+                std::string_view matchRow) {
     if (!IsApplication(X)) return;
     ctx.run.EntMatchFound = true;
     ++dupCnt;
     ++ctx.stats.EntXtoIDVmatches[Ix(X)];
-    rows.write(ctx, 'B', LogRowParts::kMatch, a, b);
+    if (matchRow.empty()) {
+        rows.write(ctx, 'B', LogRowParts::kMatch, a, b);
+    } else {
+        WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
+    }
     if (ctx.report.verboseDisplay) {
         listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
                                  ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),

@@ -47,6 +47,8 @@ struct MatchRules {
     // How many rules' values the evaluator reads (1..3): those in force and those the
     // code compares.
     int rulesRead() const;
+
+    bool operator==(const MatchRules&) const = default;
 };
 
 // The values of rules 1..3 of one record (entry 0 unused); a position of 0 gives the empty

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct BusRulePlan {
     // The last schema-map row evaluated (the working fields are left holding it).
     std::int32_t lastRow = 0;
 };
+
+// Direction B's candidates gathered by a direction-A pass (the matching passes' own).
+struct GatheredCandidates;
 
 // The run's working record. Cleared at the start of every run; the loaders, the engine and
 // the output files read and write it during the run.
@@ -99,6 +103,8 @@ struct xRepVarR {
     // [2..5]: what the business-rule evaluation works out at an application's first pair
     // of the run and reuses for every later pair.
     std::array<BusRulePlan, 6> BusRulePlans;
+    // What the last App1 -> application pass gathered for the pass back; taken by that pass.
+    std::shared_ptr<GatheredCandidates> gatheredForB;
 };
 
 // The applications of a run.

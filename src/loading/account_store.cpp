@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
@@ -55,6 +56,11 @@ unsigned char* NewLargeBlock(std::size_t size) {
 
 AccountStore::~AccountStore() {
     clear();
+}
+
+std::uint64_t AccountStore::NewContentsId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
@@ -140,6 +146,7 @@ void AccountStore::clear() {
     m_room = 0;
     m_count = 0;
     m_reserved = 0;
+    m_contentsId = NewContentsId();
 }
 
 void AuxStore::append(const AuxEntryR& e) {

@@ -169,6 +169,9 @@ public:
 
     std::size_t size() const { return m_count; }
     bool empty() const { return m_count == 0; }
+    // Differs after every clear (and between stores), so that with size() it tells whether
+    // the accounts are still those something was worked out from: appending only adds.
+    std::uint64_t contentsId() const { return m_contentsId; }
     // Account i (0-based, file order).
     AccountView operator[](std::size_t i) const { return AccountView(recordStart(i)); }
     // Bytes held for the accounts: arena blocks and index pages.
@@ -267,6 +270,8 @@ private:
     std::size_t m_count = 0;
     std::size_t m_reserved = 0;
     std::future<unsigned char*> m_spare;  // the next large block, being prepared
+    std::uint64_t m_contentsId = NewContentsId();
+    static std::uint64_t NewContentsId();
 };
 
 // Which schema attribute fills which value slot: built from the schema rows that are not

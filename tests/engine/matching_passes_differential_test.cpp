@@ -373,5 +373,47 @@ TEST(MatchingPassesDifferentialTest, LongPassesWriteWhatTheNestedScanWrites) {
     EXPECT_GT(matches, 2500);
 }
 
+// With rule 1 alone, the pass back takes its candidates from what the App1 -> application
+// pass looked up. That holds only for the accounts they were looked up in: here App1's
+// accounts are replaced by as many others between the two passes (and, second case, the
+// pass back runs with multiple matches checked, so every candidate counts).
+TEST(MatchingPassesDifferentialTest, PassBackAfterTheAccountsChangedMatchesTheNewAccounts) {
+    test::TempFolder dir;
+    constexpr int kAccounts = 300;
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multiple matches" : "first match");
+        const auto run = [&](const std::filesystem::path& folder, MatchScan scan) {
+            PassProject p(folder);
+            p.ctx.report.options.CheckMultipleMatches = multi ? 1 : 0;
+            Populate(p, 2 + 4, 11, kAccounts);
+            p.Open(2 + 4, kModeParallel);
+            RunResult r;
+            r.rc = qavRepParallelEnt1EntX(p.ctx, 2, 1, scan);
+            p.ctx.stores[1].accounts.clear();
+            Populate(p, 2, 12, kAccounts);
+            p.ctx.run.Count = 1;
+            if (r.rc == 0) r.rc = qavRepParallelEnt1EntX(p.ctx, 2, 2, scan);
+            r.files = p.Close();
+            r.stats = p.ctx.stats;
+            r.progressLines = p.host.progressLines;
+            r.progress = p.host.progress;
+            r.pumps = p.host.pumps;
+            r.scrolls = p.host.lastLineSelections;
+            r.count = p.ctx.run.Count;
+            r.count2 = p.ctx.run.Count2;
+            r.systemLog = p.SystemLogText();
+            return r;
+        };
+        const std::filesystem::path folder = dir.fspath() / (multi ? "multi" : "first");
+        const RunResult ix = run(folder / "indexed", MatchScan::kIndexed);
+        const RunResult ref = run(folder / "nested", MatchScan::kNested);
+        ExpectSameRun(ix, ref);
+        EXPECT_GT(Sum(ix.stats.EntXtoIDVmatches), kAccounts / 4);
+        if (multi) {
+            EXPECT_GT(Sum(ix.stats.EntXtoIDVdups), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qav
