@@ -343,42 +343,41 @@ std::span<const std::uint32_t> ReverseCandidates::candidates(
 // ---- matches found ahead ---------------------------------------------------------------
 
 MatchAhead::MatchAhead(const MatchCandidateIndex& index, MatchUpper upper,
-                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker,
-                       bool firstOnly, ReverseCandidates* gather)
+                       const AccountStore& outer, const AccountStore& inner,
+                       MatchAheadOptions options)
     : m_index(&index),
-      m_gather(gather),
       m_rules(index.rules()),
       m_dir(index.direction()),
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
-      m_rowMaker(std::move(rowMaker)),
-      m_firstOnly(firstOnly),
+      m_options(std::move(options)),
       m_chunkCount((outer.size() + kChunk - 1) / kChunk),
       m_chunks(std::min(m_chunkCount, kSlots)) {
     start();
 }
 
 MatchAhead::MatchAhead(const ReverseCandidates& reverse, const MatchRules& rules, MatchUpper upper,
-                       const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker,
-                       bool firstOnly)
+                       const AccountStore& outer, const AccountStore& inner,
+                       MatchAheadOptions options)
     : m_reverse(&reverse),
       m_rules(rules),
       m_dir(MatchDirection::kAppOuter),
       m_upper(upper),
       m_outer(outer),
       m_inner(inner),
-      m_rowMaker(std::move(rowMaker)),
-      m_firstOnly(firstOnly),
+      m_options(std::move(options)),
       m_chunkCount((outer.size() + kChunk - 1) / kChunk),
       m_chunks(std::min(m_chunkCount, kSlots)) {
+    // Only direction A gathers.
+    m_options.gather = nullptr;
     start();
 }
 
 void MatchAhead::start() {
     if (m_chunkCount == 0) {
         // Nothing to look up: what there is to gather is complete already.
-        if (m_gather != nullptr) m_gather->finish();
+        if (m_options.gather != nullptr) m_options.gather->finish();
         return;
     }
     m_thread = std::thread([this] {
@@ -402,14 +401,18 @@ MatchAhead::~MatchAhead() {
 }
 
 bool MatchAhead::beginChunk(std::size_t c) {
-    if (c >= kSlots) {
+    std::size_t released = 0;
+    {
         // The piece's slot is free once the pass has gone past the piece kSlots back.
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
+        if (c >= kSlots) m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
+        released = m_released;
     }
     if (m_cancel) return false;
     Chunk& chunk = m_chunks[c % kSlots];
     chunk.clear();
+    // Rows are made here only with two pieces or more between the pass and this one.
+    chunk.withRows = m_options.rowMaker && c >= released + 2;
     chunk.ends.reserve(std::min(m_outer.size(), (c + 1) * kChunk) - c * kChunk);
     return true;
 }
@@ -428,8 +431,8 @@ void MatchAhead::keepMatches(Chunk& chunk, std::size_t i, std::size_t first) {
         chunk.recordAt.push_back(chunk.records.size());
         chunk.records.insert(chunk.records.end(), record,
                              record + AccountStore::recordBytes(record));
-        if (m_rowMaker) {
-            m_rowMaker(m_outer[i], AccountView(record), chunk.rows);
+        if (chunk.withRows) {
+            m_options.rowMaker(m_outer[i], AccountView(record), chunk.rows);
             chunk.rowEnd.push_back(chunk.rows.size());
         }
     }
@@ -468,7 +471,7 @@ void MatchAhead::runIndexed() {
         index.prefetchCandidates(ahead[j % kRing].keys, [&](std::uint32_t c) {
             if (records) {
                 m_inner.prefetchAccount(c);
-                if (m_gather != nullptr) m_gather->prefetch(c);
+                if (m_options.gather != nullptr) m_options.gather->prefetch(c);
             } else {
                 m_inner.prefetchIndexEntry(c);
             }
@@ -489,19 +492,20 @@ void MatchAhead::runIndexed() {
             Ahead& a = ahead[i % kRing];
             const std::size_t first = chunk.matches.size();
             const std::span<const std::uint32_t> found = index.candidates(a.keys, scratch);
-            if (m_gather != nullptr) m_gather->add(static_cast<std::uint32_t>(i), found);
+            if (m_options.gather != nullptr)
+                m_options.gather->add(static_cast<std::uint32_t>(i), found);
             for (const std::uint32_t k : found) {
                 const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
                 if (EvaluateRulePair(m_rules, m_dir, a.values, in) == kPairMatch) {
                     chunk.matches.push_back(k);
-                    if (m_firstOnly) break;
+                    if (m_options.firstOnly) break;
                 }
             }
             keepMatches(chunk, i, first);
         }
         endChunk(c);
     }
-    if (m_gather != nullptr) m_gather->finish();
+    if (m_options.gather != nullptr) m_options.gather->finish();
 }
 
 void MatchAhead::runReverse() {
@@ -544,7 +548,7 @@ void MatchAhead::runReverse() {
                     const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
                     if (EvaluateRulePair(m_rules, m_dir, values, in) == kPairMatch) {
                         chunk.matches.push_back(k);
-                        if (m_firstOnly) break;
+                        if (m_options.firstOnly) break;
                     }
                 }
             }

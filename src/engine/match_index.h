@@ -182,6 +182,19 @@ private:
     bool m_complete = false;
 };
 
+// What a MatchAhead does besides finding the matches.
+struct MatchAheadOptions {
+    // Appends to `out` what the pass will write for a match of outer record `outer` with
+    // `inner` (the helper makes it meanwhile); it must depend on nothing the pass changes.
+    std::function<void(const AccountView& outer, const AccountView& inner, std::string& out)>
+        rowMaker;
+    // Each record gets at most its first match (a pass that stops there needs no more).
+    bool firstOnly = false;
+    // Direction A: every lookup is also recorded here (see ReverseCandidates), which is
+    // finished once the last outer record was looked up.
+    ReverseCandidates* gather = nullptr;
+};
+
 // The matches of every outer record of a pass, found ahead on a thread of its own while
 // the pass writes the rows of the records before: finding matches only reads the stores
 // and the index, and is most of what a pass spends waiting for memory. The results are
@@ -189,22 +202,12 @@ private:
 // stores and the index must not change while this exists.
 class MatchAhead {
 public:
-    // Appends to `out` what the pass will write for a match of outer record `outer` with
-    // `inner` (the helper makes it meanwhile); it must depend on nothing the pass changes.
-    using RowMaker =
-        std::function<void(const AccountView& outer, const AccountView& inner, std::string& out)>;
-
-    // With `firstOnly` each record gets at most its first match (a pass that stops there
-    // needs no more).
-    // With `gather` (direction A, see ReverseCandidates) every lookup is also recorded there;
-    // it is finished once the last outer record was looked up.
     MatchAhead(const MatchCandidateIndex& index, MatchUpper upper, const AccountStore& outer,
-               const AccountStore& inner, RowMaker rowMaker = nullptr, bool firstOnly = false,
-               ReverseCandidates* gather = nullptr);
+               const AccountStore& inner, MatchAheadOptions options = {});
     // Direction B from the candidates a finished direction-A search gathered for `rules`.
     MatchAhead(const ReverseCandidates& reverse, const MatchRules& rules, MatchUpper upper,
-               const AccountStore& outer, const AccountStore& inner, RowMaker rowMaker = nullptr,
-               bool firstOnly = false);
+               const AccountStore& outer, const AccountStore& inner,
+               MatchAheadOptions options = {});
     MatchAhead(const MatchAhead&) = delete;
     MatchAhead& operator=(const MatchAhead&) = delete;
     // Stops the search where it is.
@@ -224,10 +227,12 @@ public:
     }
 
     // What the row maker made for the j-th match of outer record i (after matchesOf(i));
-    // empty without a row maker. Valid as long as matchesOf(i)'s result.
+    // empty without a row maker, or when the helper left the rows of the record's piece to
+    // the pass (it makes them only while it is ahead: otherwise the pass would wait for
+    // work it could do itself). Valid as long as matchesOf(i)'s result.
     std::string_view matchedRow(std::size_t i, std::size_t j) const {
-        if (!m_rowMaker) return {};
         const Chunk& chunk = chunkOf(i);
+        if (!chunk.withRows) return {};
         const std::size_t match = chunk.matchNumber(i, j);
         const std::size_t begin = match == 0 ? 0 : chunk.rowEnd[match - 1];
         return std::string_view(chunk.rows).substr(begin, chunk.rowEnd[match] - begin);
@@ -245,6 +250,7 @@ private:
         std::vector<std::size_t> recordAt;   // per match: where its copy starts
         std::string rows;                    // what the row maker made, match after match
         std::vector<std::size_t> rowEnd;     // per match: end of its part of `rows`
+        bool withRows = false;               // the row maker made the rows
 
         // Where the j-th match of outer record i (of this piece) is in `matches`.
         std::size_t matchNumber(std::size_t i, std::size_t j) const {
@@ -273,14 +279,12 @@ private:
 
     const MatchCandidateIndex* m_index = nullptr;
     const ReverseCandidates* m_reverse = nullptr;
-    ReverseCandidates* m_gather = nullptr;
     MatchRules m_rules;
     MatchDirection m_dir;
     MatchUpper m_upper;
     const AccountStore& m_outer;
     const AccountStore& m_inner;
-    RowMaker m_rowMaker;
-    bool m_firstOnly;
+    MatchAheadOptions m_options;
     std::size_t m_chunkCount;
     std::vector<Chunk> m_chunks;                           // piece c in m_chunks[c % kSlots]
     std::size_t m_current = static_cast<std::size_t>(-1);  // the pass's piece

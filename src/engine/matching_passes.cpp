@@ -54,25 +54,27 @@ public:
           m_scan(scan),
           m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
         if (m_scan == MatchScan::kIndexed) {
-            MatchAhead::RowMaker rowMaker;
+            MatchAheadOptions options;
+            options.firstOnly = m_stopAtFirst;
             if (matchRows != nullptr && dir == MatchDirection::kApp1Outer) {
-                rowMaker = [matchRows](const AccountView& a, const AccountView& b,
-                                       std::string& out) {
+                options.rowMaker = [matchRows](const AccountView& a, const AccountView& b,
+                                               std::string& out) {
                     matchRows->appendMatchRow('A', a, b, out);
                 };
             } else if (matchRows != nullptr) {
-                rowMaker = [matchRows](const AccountView& b, const AccountView& a,
-                                       std::string& out) {
+                options.rowMaker = [matchRows](const AccountView& b, const AccountView& a,
+                                               std::string& out) {
                     matchRows->appendMatchRow('B', a, b, out);
                 };
             }
             if (reverse != nullptr) {
                 m_ahead = std::make_unique<MatchAhead>(*reverse, rules, upper, outer, inner,
-                                                       std::move(rowMaker), m_stopAtFirst);
+                                                       std::move(options));
             } else {
+                options.gather = gather;
                 m_index.build(rules, dir, inner);
-                m_ahead = std::make_unique<MatchAhead>(m_index, upper, outer, inner,
-                                                       std::move(rowMaker), m_stopAtFirst, gather);
+                m_ahead =
+                    std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(options));
             }
         }
     }
@@ -164,7 +166,7 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
                 const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
                 std::string_view matchRow);
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
+                const indexArr5& bIndex, int& dupCnt, const AccountView& a, const SlotTable& b,
                 std::string_view matchRow);
 
 // Compiles X's matching rules for a pass; false when rule 1 cannot be located.
@@ -272,7 +274,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
             rows.write(ctx, 'B', LogRowParts::kInvalid, bSlots, bSlots);
         } else {
             inner.scan(j, b, [&](const AccountView& a, std::string_view matchRow) {
-                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, SlotTable(a), bSlots, matchRow);
+                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, a, bSlots, matchRow);
             });
         }
         if (!ctx.run.EntMatchFound) {
@@ -332,12 +334,19 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
 }
 
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
-                std::string_view matchRow) {
+                const indexArr5& bIndex, int& dupCnt, const AccountView& aRecord,
+                const SlotTable& b, std::string_view matchRow) {
     if (!IsApplication(X)) return;
     ctx.run.EntMatchFound = true;
     ++dupCnt;
     ++ctx.stats.EntXtoIDVmatches[Ix(X)];
+    if (!matchRow.empty() && !ctx.report.verboseDisplay && dupCnt == 1) {
+        // The helper's row is all: App1's values are not needed.
+        WriteChannelLine(ctx, 10, matchRow);
+        ListBoxProcess(ctx);
+        return;
+    }
+    const SlotTable a(aRecord);
     if (matchRow.empty()) {
         rows.write(ctx, 'B', LogRowParts::kMatch, a, b);
     } else {

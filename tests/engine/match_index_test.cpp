@@ -286,9 +286,26 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
     std::vector<std::uint32_t> scratch;
     long long matches = 0;
     long long mismatches = 0;
-    // A pass that stops at the first match is given only that one.
-    for (const bool firstOnly : {false, true}) {
-        MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner, nullptr, firstOnly);
+    // A pass that stops at the first match is given only that one. With a row maker the
+    // helper makes the rows of the pieces it is ahead with (here: from the pause on) and
+    // leaves the others to the pass.
+    const auto rowOf = [](const AccountView& a, const AccountView& b) {
+        return std::to_string(a.RecNo) + ">" + std::to_string(b.RecNo);
+    };
+    struct Variant {
+        bool firstOnly;
+        bool rows;
+    };
+    long long rowsMade = 0;
+    for (const Variant v : {Variant{false, false}, Variant{true, false}, Variant{true, true}}) {
+        MatchAheadOptions options;
+        options.firstOnly = v.firstOnly;
+        if (v.rows) {
+            options.rowMaker = [&rowOf](const AccountView& a, const AccountView& b,
+                                        std::string& out) { out += rowOf(a, b); };
+        }
+        const bool firstOnly = v.firstOnly;
+        MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner, options);
         for (std::size_t i = 0; i < outer.size(); ++i) {
             // Pieces 3 and 4 are passed over entirely, and every fifth record elsewhere.
             const std::size_t piece = i / MatchAhead::kChunk;
@@ -303,8 +320,13 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
                 const AccountView held = ahead.matchedRecord(i, j);
                 const AccountView stored = inner[found[j]];
                 same = held.RecNo == stored.RecNo && held.usedSlots() == stored.usedSlots();
-                for (int v = 1; same && v <= stored.usedSlots(); ++v) {
-                    same = held.slot(v) == stored.slot(v);
+                for (int k = 1; same && k <= stored.usedSlots(); ++k) {
+                    same = held.slot(k) == stored.slot(k);
+                }
+                const std::string_view row = ahead.matchedRow(i, j);
+                if (!row.empty()) {
+                    same = same && v.rows && row == rowOf(outer[i], stored);
+                    ++rowsMade;
                 }
             }
             matches += static_cast<long long>(expected.size());
@@ -318,6 +340,7 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(matches, static_cast<long long>(outerCount));
+    EXPECT_GT(rowsMade, 0);
 
     // A pass that stops early leaves the helper waiting for a free buffer: ending it
     // must not wait for the rest.
