@@ -412,7 +412,7 @@ bool MatchAhead::beginChunk(std::size_t c) {
     Chunk& chunk = m_chunks[c % kSlots];
     chunk.clear();
     // Rows are made here only with two pieces or more between the pass and this one.
-    chunk.withRows = m_options.rowMaker && c >= released + 2;
+    chunk.withRows = m_options.rowMaker && c >= released + 3;
     chunk.ends.reserve(std::min(m_outer.size(), (c + 1) * kChunk) - c * kChunk);
     return true;
 }
