@@ -70,7 +70,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    static constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
     int error() const { return m_errno != 0 ? m_errno : m_writer ? m_writer->error() : 0; }
     void writeBuffer();
