@@ -403,15 +403,22 @@ MatchAhead::~MatchAhead() {
 bool MatchAhead::beginChunk(std::size_t c) {
     std::size_t released = 0;
     {
-        // The piece's slot is free once the pass has gone past the piece kSlots back.
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (c >= kSlots) m_freed.wait(lock, [&] { return m_cancel || m_released > c - kSlots; });
+        // The piece's slot is free once the pass has gone past the piece kSlots back. A
+        // helper that has to wait lets the pass free a few at once: each wake-up costs
+        // more than a piece's wait.
+        if (c >= kSlots && m_released <= c - kSlots) {
+            m_wanted = c - kSlots + kRefill;
+            m_helperWaiting = true;
+            m_freed.wait(lock, [&] { return m_cancel || m_released >= m_wanted; });
+            m_helperWaiting = false;
+        }
         released = m_released;
     }
     if (m_cancel) return false;
     Chunk& chunk = m_chunks[c % kSlots];
     chunk.clear();
-    // Rows are made here only with two pieces or more between the pass and this one.
+    // Rows are made here only with three pieces or more between the pass and this one.
     chunk.withRows = m_options.rowMaker && c >= released + 3;
     chunk.ends.reserve(std::min(m_outer.size(), (c + 1) * kChunk) - c * kChunk);
     return true;
@@ -565,7 +572,7 @@ std::span<const std::uint32_t> MatchAhead::matchesOf(std::size_t i) {
         // The first record asked for of a piece: the pieces before it are done with.
         std::unique_lock<std::mutex> lock(m_mutex);
         m_released = c;
-        m_freed.notify_one();
+        if (m_helperWaiting && m_released >= m_wanted) m_freed.notify_one();
         m_done.wait(lock, [&] { return m_complete > c; });
         m_current = c;
     }

@@ -243,6 +243,8 @@ public:
 private:
     // Pieces the helper may be ahead of the pass by; their buffers are reused.
     static constexpr std::size_t kSlots = 8;
+    // Pieces a waiting helper lets the pass free before it goes on (< kSlots).
+    static constexpr std::size_t kRefill = 4;
     struct Chunk {
         std::vector<std::uint32_t> ends;  // per record: end of its matches in `matches`
         std::vector<std::uint32_t> matches;
@@ -293,6 +295,8 @@ private:
     std::condition_variable m_freed;
     std::size_t m_complete = 0;         // pieces complete (under m_mutex)
     std::size_t m_released = 0;         // pieces the pass is done with (under m_mutex)
+    bool m_helperWaiting = false;       // for m_released to reach m_wanted (under m_mutex)
+    std::size_t m_wanted = 0;
     std::atomic<bool> m_cancel{false};  // set under m_mutex
     std::thread m_thread;
 };

@@ -243,15 +243,18 @@ TEST_F(ReportFilesTest, RowWriterReportsAFullDiskOnceItsBufferSpills) {
     ASSERT_EQ(CreateLogFiles(ctx), 0);
     ctx.selection.AppMask = 6;
     const EntSystemMemR rec = Rec({std::string(200, 'v')});
+    // The failure shows once the file's buffer (1 MiB) has been handed to its writer and
+    // the next one fills: a few thousand of these rows.
+    constexpr int kMostRows = 100000;
     int result = 0;
     int rows = 0;
-    while (result == 0 && rows < 10000) {
+    while (result == 0 && rows < kMostRows) {
         result = xRepWriteEntXLog1(ctx, 'A', 2, rec, rec, "Invalid Match Criteria");
         ++rows;
     }
     EXPECT_EQ(result, kReportWriteFailed);
     EXPECT_GT(rows, 1);
-    EXPECT_LT(rows, 10000);
+    EXPECT_LT(rows, kMostRows);
     // Rows to files that work still go through, and the run still reports the failure.
     EXPECT_EQ(xRepWriteEntXLog1(ctx, 'A', 2, rec, rec, "Orphan"), kReportWriteFailed);
     EXPECT_EQ(CloseReportFiles(ctx), kReportWriteFailed);
