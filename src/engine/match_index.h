@@ -293,9 +293,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::condition_variable m_freed;
-    std::size_t m_complete = 0;         // pieces complete (under m_mutex)
-    std::size_t m_released = 0;         // pieces the pass is done with (under m_mutex)
-    bool m_helperWaiting = false;       // for m_released to reach m_wanted (under m_mutex)
+    std::size_t m_complete = 0;    // pieces complete (under m_mutex)
+    std::size_t m_released = 0;    // pieces the pass is done with (under m_mutex)
+    bool m_helperWaiting = false;  // for m_released to reach m_wanted (under m_mutex)
     std::size_t m_wanted = 0;
     std::atomic<bool> m_cancel{false};  // set under m_mutex
     std::thread m_thread;
