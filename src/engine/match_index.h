@@ -17,6 +17,7 @@
 #include "engine/multi_match.h"
 #include "loading/large_pages.h"
 #include "loading/stores.h"
+#include "output/row_buffer.h"
 
 namespace qav {
 
@@ -186,7 +187,7 @@ private:
 struct MatchAheadOptions {
     // Appends to `out` what the pass will write for a match of outer record `outer` with
     // `inner` (the helper makes it meanwhile); it must depend on nothing the pass changes.
-    std::function<void(const AccountView& outer, const AccountView& inner, std::string& out)>
+    std::function<void(const AccountView& outer, const AccountView& inner, RowBuffer& out)>
         rowMaker;
     // Each record gets at most its first match (a pass that stops there needs no more).
     bool firstOnly = false;
@@ -235,7 +236,7 @@ public:
         if (!chunk.withRows) return {};
         const std::size_t match = chunk.matchNumber(i, j);
         const std::size_t begin = match == 0 ? 0 : chunk.rowEnd[match - 1];
-        return std::string_view(chunk.rows).substr(begin, chunk.rowEnd[match] - begin);
+        return chunk.rows.view().substr(begin, chunk.rowEnd[match] - begin);
     }
 
     static constexpr std::size_t kChunk = 1024;  // outer records handed over at a time
@@ -250,7 +251,7 @@ private:
         std::vector<std::uint32_t> matches;
         std::vector<unsigned char> records;  // a copy of each matched record
         std::vector<std::size_t> recordAt;   // per match: where its copy starts
-        std::string rows;                    // what the row maker made, match after match
+        RowBuffer rows;                      // what the row maker made, match after match
         std::vector<std::size_t> rowEnd;     // per match: end of its part of `rows`
         bool withRows = false;               // the row maker made the rows
 

@@ -58,12 +58,12 @@ public:
             options.firstOnly = m_stopAtFirst;
             if (matchRows != nullptr && dir == MatchDirection::kApp1Outer) {
                 options.rowMaker = [matchRows](const AccountView& a, const AccountView& b,
-                                               std::string& out) {
+                                               RowBuffer& out) {
                     matchRows->appendMatchRow('A', a, b, out);
                 };
             } else if (matchRows != nullptr) {
                 options.rowMaker = [matchRows](const AccountView& b, const AccountView& a,
-                                               std::string& out) {
+                                               RowBuffer& out) {
                     matchRows->appendMatchRow('B', a, b, out);
                 };
             }

@@ -141,11 +141,89 @@ private:
     bool m_first = true;
 };
 
+// A row written in place into room reserved beforehand for the most it can take (a log
+// row's fields are few and a value is at most 255 bytes), so no field checks for room.
+// The same calls as Row; each keeps the position in a local while it writes (see Row).
+class RowCursor {
+public:
+    RowCursor(char* at, std::string_view delim) : m_p(at), m_delim(delim) {}
+    RowCursor(const RowCursor&) = delete;
+    RowCursor& operator=(const RowCursor&) = delete;
+
+    char* end() const { return m_p; }
+    RowCursor& raw(std::string_view v) {
+        char* p = delimiter(m_p);
+        m_p = Put(p, v);
+        return *this;
+    }
+    RowCursor& start(std::string_view fields) {
+        m_p = Put(m_p, fields);
+        m_first = false;
+        return *this;
+    }
+    RowCursor& q(std::string_view v) { return qFields({v}); }
+    RowCursor& qFields(std::initializer_list<std::string_view> values) {
+        const std::string_view d = m_delim;
+        char* p = m_p;
+        bool first = m_first;
+        m_first = false;
+        for (std::string_view v : values) {
+            if (!first) p = PutDelimiter(p, d);
+            first = false;
+            *p++ = '"';
+            p = Put(p, v);
+            *p++ = '"';
+        }
+        m_p = p;
+        return *this;
+    }
+    RowCursor& qEmpty(int times) {
+        const std::string_view d = m_delim;
+        char* p = m_p;
+        bool first = m_first;
+        m_first = false;
+        for (int i = 0; i < times; ++i) {
+            if (!first) p = PutDelimiter(p, d);
+            first = false;
+            *p++ = '"';
+            *p++ = '"';
+        }
+        m_p = p;
+        return *this;
+    }
+
+private:
+    char* delimiter(char* p) {
+        if (m_first) {
+            m_first = false;
+            return p;
+        }
+        return PutDelimiter(p, m_delim);
+    }
+    static char* PutDelimiter(char* p, std::string_view d) {
+        if (d.size() == 1) {
+            *p = d[0];
+            return p + 1;
+        }
+        return Put(p, d);
+    }
+    static char* Put(char* p, std::string_view v) {
+        CopyShort(p, v.data(), v.size());
+        return p + v.size();
+    }
+
+    char* m_p;
+    std::string_view m_delim;
+    bool m_first = true;
+};
+
 // How a missing dn attribute shows in a row: as "" or as an empty field.
 enum class MissingDn { QuotedEmpty, EmptyField };
 
 // Fields 5..9 or 11..15: dn, account, UID, first name and last name of one record.
-void IdentityFields(Row& row, const IdentityPositions& pos, RecordRef rec, MissingDn missing) {
+template <class RowWriter>
+void IdentityFields(RowWriter& row, const IdentityPositions& pos, RecordRef rec,
+                    MissingDn missing) {
     if (pos.dn == 0 && missing == MissingDn::EmptyField) {
         row.raw({});
         row.qFields(
@@ -348,13 +426,21 @@ LogRowParts::LogRowParts(const Context& ctx, int x)
                 head.raw(dirB ? "B" : "A").q(args[k]).q({from, " -> ", to});
                 head.q(dirB ? "match B-A" : "match A-B");
             }
-            Row tail(m_tail[d][k], m_delim);
-            if (k == kOrphan || k == kInvalid) {
-                tail.q({k == kOrphan ? "No match " : "Invalid Match Criteria ", from, " to ", to});
-            } else {
-                tail.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)), " to ",
-                        sx, " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
+            {
+                Row tail(m_tail[d][k], m_delim);
+                if (k == kOrphan || k == kInvalid) {
+                    tail.q(
+                        {k == kOrphan ? "No match " : "Invalid Match Criteria ", from, " to ", to});
+                } else {
+                    tail.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)),
+                            " to ", sx, " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
+                }
             }
+            // Every kind has at most 10 values and 16 fields; one more byte for a direction
+            // letter other than A and B.
+            m_maxRowBytes =
+                std::max(m_maxRowBytes, m_head[d][k].size() + 1 + m_tail[d][k].size() +
+                                            16 * (m_delim.size() + 2) + 10 * kMaxValueBytes);
         }
     }
 }
@@ -377,20 +463,19 @@ int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
 }
 
 int LogRowParts::write(Context& ctx, char EntPrim, Kind kind, RecordRef a, RecordRef b) const {
-    // One buffer per thread for every row (each is written before the next is made).
-    thread_local std::string line;
-    line.clear();
-    const int channel = format(EntPrim, kind, a, b, line);
-    return WriteChannel(ctx, channel, line);
+    const int channel = kind == kOrphan ? 1 : 10;
+    WriteChannelLineAt(ctx, channel, m_maxRowBytes,
+                       [&](char* at) { return formatAt(EntPrim, kind, a, b, at); });
+    return ReportWriteStatus(ctx);
 }
 
-void LogRowParts::appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::string& out) const {
-    format(EntPrim, kMatch, a, b, out);
+void LogRowParts::appendMatchRow(char EntPrim, RecordRef a, RecordRef b, RowBuffer& out) const {
+    out.commit(formatAt(EntPrim, kMatch, a, b, out.reserve(m_maxRowBytes)));
 }
 
-int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const {
+char* LogRowParts::formatAt(char EntPrim, Kind kind, RecordRef a, RecordRef b, char* at) const {
     const bool dirB = EntPrim == 'B';
-    Row row(out, m_delim);
+    RowCursor row(at, m_delim);
     if (EntPrim == 'A' || dirB) {
         row.start(m_head[dirB ? 1 : 0][kind]);
     } else {
@@ -399,7 +484,6 @@ int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::
         row.start(std::string_view(m_head[0][kind]).substr(1));
     }
     const std::string& tail = m_tail[dirB ? 1 : 0][kind];
-    int channel = 10;
     if (kind == kOrphan || kind == kInvalid) {
         if (dirB) {
             row.qEmpty(5).qEmpty(1);
@@ -415,7 +499,6 @@ int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::
             row.qEmpty(1).qEmpty(5);
         }
         row.raw({}).raw(tail);
-        if (kind == kOrphan) channel = 1;
     } else {
         const MissingDn missing = kind == kMatch ? MissingDn::QuotedEmpty : MissingDn::EmptyField;
         IdentityFields(row, m_posA, a, missing);
@@ -423,7 +506,7 @@ int LogRowParts::format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::
         IdentityFields(row, m_posX, b, missing);
         row.raw({}).raw(tail);
     }
-    return channel;
+    return row.end();
 }
 
 int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,

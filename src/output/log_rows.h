@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/record_ref.h"
+#include "output/row_buffer.h"
 
 namespace qav {
 
@@ -76,12 +77,14 @@ public:
     // The "Match" row of the pair (without its line end) appended to `out`: what write
     // puts in the general log. Reads only the two records and what was taken, so another
     // thread may make it while the pass runs.
-    void appendMatchRow(char EntPrim, RecordRef a, RecordRef b, std::string& out) const;
+    void appendMatchRow(char EntPrim, RecordRef a, RecordRef b, RowBuffer& out) const;
 
 private:
-    // The row of kind `kind` as write makes it, appended to out; its channel.
-    int format(char EntPrim, Kind kind, RecordRef a, RecordRef b, std::string& out) const;
+    // The row of kind `kind` as write makes it, written at `at` (room for m_maxRowBytes);
+    // where it ends.
+    char* formatAt(char EntPrim, Kind kind, RecordRef a, RecordRef b, char* at) const;
     std::string m_delim;
+    std::size_t m_maxRowBytes = 0;  // the most any row takes (values are at most 255 bytes)
     IdentityPositions m_posA;
     IdentityPositions m_posX;
     // Per direction (0 'A', 1 'B') and kind: the first four fields as the row starts, and

@@ -97,6 +97,23 @@ bool ReportFile::writeLine(std::string_view line) {
     return !failed();
 }
 
+char* ReportFile::beginLine(std::size_t maxBytes) {
+    if (m_fd < 0 || failed()) return nullptr;
+    const std::size_t bytes = maxBytes + kCrLf.size();
+    if (m_used + bytes > m_buf.size()) {
+        if (m_used > 0) writeBuffer();
+        if (bytes > m_buf.size()) m_buf.resize(bytes);
+    }
+    return m_buf.data() + m_used;
+}
+
+bool ReportFile::commitLine(const char* end) {
+    char* out = m_buf.data() + (end - m_buf.data());
+    std::memcpy(out, kCrLf.data(), kCrLf.size());
+    m_used = static_cast<std::size_t>(out + kCrLf.size() - m_buf.data());
+    return !failed();
+}
+
 void ReportFile::writeBuffer() {
     // Most report files stay small; one that fills a buffer will fill many.
     if (!m_writer) m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
@@ -216,16 +233,30 @@ int WriteChannelLine(Context& ctx, int channel, std::string_view line) {
     return WriteSlotLine(ctx, slot, line);
 }
 
-int WriteSlotLine(Context& ctx, int slot, std::string_view line) {
+namespace {
+
+// The file of a slot if it is open; otherwise the failure is recorded.
+ReportFile* OpenSlotFile(Context& ctx, int slot) {
     ReportFile& f = ctx.output.files[static_cast<std::size_t>(slot)];
-    if (!f.isOpen()) {
-        RecordWriteFailure(ctx, "Cannot write report file slot " + std::to_string(slot) +
-                                    ": the file is not open");
-        return kReportWriteFailed;
-    }
-    if (f.writeLine(line)) return 0;
-    RecordReportFileFailure(ctx, f);
+    if (f.isOpen()) return &f;
+    RecordWriteFailure(
+        ctx, "Cannot write report file slot " + std::to_string(slot) + ": the file is not open");
+    return nullptr;
+}
+
+}  // namespace
+
+int WriteSlotLine(Context& ctx, int slot, std::string_view line) {
+    ReportFile* f = OpenSlotFile(ctx, slot);
+    if (f == nullptr) return kReportWriteFailed;
+    if (f->writeLine(line)) return 0;
+    RecordReportFileFailure(ctx, *f);
     return kReportWriteFailed;
+}
+
+ReportFile* ChannelFileForLine(Context& ctx, int channel) {
+    const int slot = SlotOfChannel(channel);
+    return slot < 0 ? nullptr : OpenSlotFile(ctx, slot);
 }
 
 int ReportWriteStatus(const Context& ctx) {

@@ -59,6 +59,13 @@ public:
     // is written on a thread of its own from then on, so a failure shows a buffer or two
     // later than the line that met it.
     bool writeLine(std::string_view line);
+    // Room in the buffer for a line of at most `maxBytes` (without its CR LF) built in
+    // place by the caller, who ends it with commitLine; nullptr when the file is not open
+    // or a write has failed.
+    char* beginLine(std::size_t maxBytes);
+    // Ends the line begun at beginLine at `end` and appends CR LF; false once a write has
+    // failed (as writeLine).
+    bool commitLine(const char* end);
     // Writes out the buffered lines and waits until they are written; false when that
     // fails (or failed before).
     bool flush();
@@ -147,6 +154,19 @@ const std::string& ReportWriteError(const Context& ctx);
 void RecordReportFileFailure(Context& ctx, const ReportFile& file);
 // Writes one line to the file of a slot; records a failure. 0 or kReportWriteFailed.
 int WriteSlotLine(Context& ctx, int slot, std::string_view line);
+// The open file of a channel to write a line to; nullptr for an unknown channel and, with
+// the failure recorded, for a file that is not open.
+ReportFile* ChannelFileForLine(Context& ctx, int channel);
+// WriteChannelLine for a line of at most `maxBytes` that fill(char* at) builds straight
+// into the file's buffer, returning where it ends: a pass writes millions of rows.
+template <class Fill>
+int WriteChannelLineAt(Context& ctx, int channel, std::size_t maxBytes, Fill&& fill) {
+    ReportFile* f = ChannelFileForLine(ctx, channel);
+    if (f == nullptr) return kReportWriteFailed;
+    if (char* at = f->beginLine(maxBytes); at != nullptr && f->commitLine(fill(at))) return 0;
+    RecordReportFileFailure(ctx, *f);
+    return kReportWriteFailed;
+}
 
 // Forms, remembers and creates the change and rollback file of application n (both are
 // attempted); kRectFileNotCreated when either cannot be created (its slot is 255).

@@ -302,7 +302,12 @@ TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
         options.firstOnly = v.firstOnly;
         if (v.rows) {
             options.rowMaker = [&rowOf](const AccountView& a, const AccountView& b,
-                                        std::string& out) { out += rowOf(a, b); };
+                                        RowBuffer& out) {
+                const std::string row = rowOf(a, b);
+                char* at = out.reserve(row.size());
+                row.copy(at, row.size());
+                out.commit(at + row.size());
+            };
         }
         const bool firstOnly = v.firstOnly;
         MatchAhead ahead(index, MatchUpper::kAsciiOrEmpty, outer, inner, options);

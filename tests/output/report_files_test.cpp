@@ -263,14 +263,23 @@ TEST_F(ReportFilesTest, RowWriterReportsAFullDiskOnceItsBufferSpills) {
 
 // A large file is written from a thread of its own once its buffer fills: every byte
 // arrives in order, a flush waits until all of it is in the file, and lines of any
-// length (one larger than the buffer) go through whole.
+// length (one larger than the buffer) go through whole, whether handed over or built in
+// place in room reserved for more than they take.
 TEST_F(ReportFilesTest, LargeFileArrivesWholeAndInOrder) {
     const std::string path = OutputPath("large.txt");
     ReportFile file;
     ASSERT_TRUE(file.create(path));
     std::string expected;
+    int lines = 0;
     const auto write = [&](const std::string& line) {
-        ASSERT_TRUE(file.writeLine(line));
+        if (++lines % 2 == 0) {
+            ASSERT_TRUE(file.writeLine(line));
+        } else {
+            char* at = file.beginLine(line.size() + 3000);
+            ASSERT_NE(at, nullptr);
+            line.copy(at, line.size());
+            ASSERT_TRUE(file.commitLine(at + line.size()));
+        }
         expected += line + "\r\n";
     };
     for (int i = 0; i < 40000; ++i) {
@@ -278,7 +287,8 @@ TEST_F(ReportFilesTest, LargeFileArrivesWholeAndInOrder) {
     }
     ASSERT_TRUE(file.flush());
     EXPECT_EQ(ReadBytes(path), expected);
-    write(std::string(600000, 'L'));
+    write(std::string(1500000, 'L'));
+    write(std::string(1600000, 'M'));
     for (int i = 0; i < 1000; ++i) write("tail " + std::to_string(i));
     ASSERT_TRUE(file.close());
     EXPECT_EQ(ReadBytes(path), expected);
