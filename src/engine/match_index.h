@@ -243,9 +243,9 @@ public:
 
 private:
     // Pieces the helper may be ahead of the pass by; their buffers are reused.
-    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kSlots = 16;
     // Pieces a waiting helper lets the pass free before it goes on (< kSlots).
-    static constexpr std::size_t kRefill = 4;
+    static constexpr std::size_t kRefill = 8;
     struct Chunk {
         std::vector<std::uint32_t> ends;  // per record: end of its matches in `matches`
         std::vector<std::uint32_t> matches;

@@ -273,7 +273,8 @@ TEST_F(MatchIndexTest, LargeIndexBuiltInHalvesGivesTheNestedScanMatches) {
 // every copy holds the matched record's values.
 TEST_F(MatchIndexTest, MatchesFoundAheadOverManyPiecesEqualTheIndexedScan) {
     rng.seed(99);
-    const std::size_t outerCount = 13 * MatchAhead::kChunk + 37;
+    // More than twice as many pieces as the helper has buffers (16).
+    const std::size_t outerCount = 37 * MatchAhead::kChunk + 37;
     FillStores(outerCount, 60);
     const MatchRules rules = EmpNoOrMailRules();
     const AccountStore& outer = ctx.stores[1].accounts;
