@@ -103,15 +103,18 @@ private:
 // ---- key table -----------------------------------------------------------------------
 
 void MatchCandidateIndex::KeyTable::prepare(std::size_t maxKeys) {
+    // Half the slots or fewer in use, and each region (which may get every key) keeps a
+    // free slot, where a search for a missing key ends.
     std::size_t cap = 16;
-    while (cap < 2 * maxKeys) cap *= 2;
+    while (cap < 2 * maxKeys + 2) cap *= 2;
     m_slots.assign(cap, Slot{});
-    m_mask = cap - 1;
-    m_postings.clear();
+    m_half = cap / 2;
+    m_mask = m_half - 1;
+    for (auto& postings : m_postings) postings.clear();
 }
 
 std::uint32_t MatchCandidateIndex::KeyTable::add(std::uint64_t hash) {
-    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+    for (std::size_t i = home(hash);; i = next(i)) {
         Slot& s = m_slots[i];
         if (s.count == 0) s.hash = hash;
         if (s.hash == hash) {
@@ -121,17 +124,18 @@ std::uint32_t MatchCandidateIndex::KeyTable::add(std::uint64_t hash) {
     }
 }
 
-void MatchCandidateIndex::KeyTable::finishCounts() {
+void MatchCandidateIndex::KeyTable::finishCounts(std::size_t region) {
     // Each list's start is set to its end: the filling pass walks the records backwards
     // and fills each list from its end, which leaves every list ascending. A list of one
     // record (most keys, usually) is kept in its slot, which the lookup has already read.
     std::uint32_t end = 0;
-    for (Slot& s : m_slots) {
-        if (s.count < 2) continue;
-        end += s.count;
-        s.start = end;
+    const auto first = m_slots.begin() + static_cast<std::ptrdiff_t>(region * m_half);
+    for (auto s = first; s != first + static_cast<std::ptrdiff_t>(m_half); ++s) {
+        if (s->count < 2) continue;
+        end += s->count;
+        s->start = end;
     }
-    m_postings.assign(end, 0);
+    m_postings[region].assign(end, 0);
 }
 
 void MatchCandidateIndex::KeyTable::putPosting(std::uint32_t slot, std::uint32_t record) {
@@ -139,19 +143,19 @@ void MatchCandidateIndex::KeyTable::putPosting(std::uint32_t slot, std::uint32_t
     if (s.count == 1) {
         s.start = record;
     } else {
-        m_postings[--s.start] = record;
+        m_postings[slot / m_half][--s.start] = record;
     }
 }
 
 std::span<const std::uint32_t> MatchCandidateIndex::KeyTable::find(std::uint64_t hash) const {
     if (m_slots.empty()) return {};
-    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+    for (std::size_t i = home(hash);; i = next(i)) {
         const Slot& s = m_slots[i];
         if (s.count == 0) return {};
         if (s.hash == hash) {
-            return s.count == 1
-                       ? std::span<const std::uint32_t>(&s.start, 1)
-                       : std::span<const std::uint32_t>(m_postings.data() + s.start, s.count);
+            return s.count == 1 ? std::span<const std::uint32_t>(&s.start, 1)
+                                : std::span<const std::uint32_t>(
+                                      m_postings[i / m_half].data() + s.start, s.count);
         }
     }
 }
@@ -188,17 +192,20 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     const int n = rules.rulesRead();
     const std::array<int, 4>& pos = rules.innerPos(dir);
 
-    // Per half and term: (key hash, record) of the records with a key, in store order; the
-    // hash is replaced by the key's table slot once the table has it.
+    // Per half, term and table region: (key hash, record) of the records with a key, in
+    // store order; the hash is replaced by the key's table slot once the table has it.
     using Entry = std::pair<std::uint64_t, std::uint32_t>;
     using Entries = std::vector<Entry, LargePageAllocator<Entry>>;
     // Each on its own cache lines: the two threads append to theirs for every record.
     struct alignas(64) Half {
-        std::array<Entries, 3> lists;
+        std::array<std::array<Entries, 2>, 3> lists;
         std::size_t indexed = 0;
     };
     const auto hashRecords = [&](std::size_t from, std::size_t to, Half& half) {
-        for (std::size_t t = 0; t < m_terms.size(); ++t) half.lists[t].reserve(to - from);
+        for (std::size_t t = 0; t < m_terms.size(); ++t) {
+            // About half of the keys go to each region.
+            for (Entries& list : half.lists[t]) list.reserve((to - from) / 2 + (to - from) / 16);
+        }
         std::uint64_t hash = 0;
         std::array<MatchValueBuffer, 4> buf;
         for (std::size_t i = from; i < to; ++i) {
@@ -213,18 +220,21 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
             }
             for (std::size_t t = 0; t < m_terms.size(); ++t) {
                 if (m_terms[t].keyHash(value, hash)) {
-                    half.lists[t].emplace_back(hash, static_cast<std::uint32_t>(i));
+                    half.lists[t][KeyTable::RegionOf(hash)].emplace_back(
+                        hash, static_cast<std::uint32_t>(i));
                 }
             }
         }
     };
     // Normalising and hashing are most of the work and the pass has not started: a large
-    // store's upper half is done on another thread meanwhile.
+    // store's upper half is done on another thread meanwhile, and the two regions of each
+    // table are filled on two threads.
     constexpr std::size_t kSplitFrom = std::size_t{1} << 16;
-    const std::size_t mid = inner.size() >= kSplitFrom ? inner.size() / 2 : inner.size();
+    const bool split = inner.size() >= kSplitFrom;
+    const std::size_t mid = split ? inner.size() / 2 : inner.size();
     std::array<Half, 2> halves;
     std::thread worker;
-    if (mid < inner.size()) {
+    if (split) {
         try {
             worker = std::thread([&] { hashRecords(mid, inner.size(), halves[1]); });
         } catch (const std::system_error&) {
@@ -235,29 +245,42 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     hashRecords(0, worker.joinable() ? mid : inner.size(), halves[0]);
     if (worker.joinable()) worker.join();
     m_indexed = halves[0].indexed + halves[1].indexed;
-    // The slots of a large table are read at random: fetching a few keys ahead lets the
-    // reads overlap instead of waiting for each in turn.
-    constexpr std::size_t kAhead = 16;
-    for (std::size_t t = 0; t < m_terms.size(); ++t) {
-        KeyTable& table = m_terms[t].table;
-        for (Half& half : halves) {
-            Entries& list = half.lists[t];
-            for (std::size_t j = 0; j < list.size(); ++j) {
-                if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
-                list[j].first = table.add(list[j].first);
+
+    const auto fillRegion = [&](std::size_t region) {
+        // The slots of a large table are read at random: fetching a few keys ahead lets
+        // the reads overlap instead of waiting for each in turn.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t t = 0; t < m_terms.size(); ++t) {
+            KeyTable& table = m_terms[t].table;
+            for (Half& half : halves) {
+                Entries& list = half.lists[t][region];
+                for (std::size_t j = 0; j < list.size(); ++j) {
+                    if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
+                    list[j].first = table.add(list[j].first);
+                }
             }
+            // Postings are put from the last record back (the lower half after the upper).
+            table.finishCounts(region);
+            for (auto half = halves.rbegin(); half != halves.rend(); ++half) {
+                const Entries& list = half->lists[t][region];
+                for (std::size_t j = list.size(); j-- > 0;) {
+                    table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
+                }
+            }
+        }
+    };
+    if (split) {
+        try {
+            worker = std::thread([&] { fillRegion(1); });
+        } catch (const std::system_error&) {
+            // As above.
         }
     }
-    // Postings are put from the last record back (the lower half after the upper one).
-    for (std::size_t t = 0; t < m_terms.size(); ++t) {
-        KeyTable& table = m_terms[t].table;
-        table.finishCounts();
-        for (auto half = halves.rbegin(); half != halves.rend(); ++half) {
-            const Entries& list = half->lists[t];
-            for (std::size_t j = list.size(); j-- > 0;) {
-                table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
-            }
-        }
+    fillRegion(0);
+    if (worker.joinable()) {
+        worker.join();
+    } else {
+        fillRegion(1);
     }
 }
 

@@ -88,18 +88,22 @@ private:
     // Joined values of a term -> the ascending list of inner records that hold them, in
     // one open-addressing table. Keys are told apart by their 64-bit hash alone: two keys
     // with the same hash would share a list, which only adds candidates the evaluator then
-    // rejects. This keeps a lookup to one table slot and one list.
+    // rejects. This keeps a lookup to one table slot and one list. The table is two
+    // independent halves (the hash's top bit picks one), so that two threads can fill it.
     class KeyTable {
     public:
         void prepare(std::size_t maxKeys);
-        // Counting pass: the slot of the key, whose count goes up by one.
+        static std::size_t RegionOf(std::uint64_t hash) { return hash >> 63; }
+        // Counting pass: the slot of the key, whose count goes up by one. Adds to the two
+        // regions may run at the same time.
         std::uint32_t add(std::uint64_t hash);
-        void finishCounts();
-        // Filling pass, records in descending order.
+        // After the counting pass of the region; then its filling pass, records in
+        // descending order (putPosting with slots of the region).
+        void finishCounts(std::size_t region);
         void putPosting(std::uint32_t slot, std::uint32_t record);
         std::span<const std::uint32_t> find(std::uint64_t hash) const;
         void prefetch(std::uint64_t hash) const {
-            if (!m_slots.empty()) PrefetchRead(&m_slots[hash & m_mask]);
+            if (!m_slots.empty()) PrefetchRead(&m_slots[home(hash)]);
         }
 
     private:
@@ -110,9 +114,16 @@ private:
             std::uint32_t start = 0;
             std::uint32_t count = 0;  // 0: the slot is free
         };
+        // Where a key's probe starts, and the slot after i in its region.
+        std::size_t home(std::uint64_t hash) const {
+            return RegionOf(hash) * m_half + (hash & m_mask);
+        }
+        std::size_t next(std::size_t i) const { return ((i + 1) & m_mask) | (i & m_half); }
+
         std::vector<Slot, LargePageAllocator<Slot>> m_slots;
-        std::size_t m_mask = 0;
-        std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> m_postings;
+        std::size_t m_half = 0;  // slots per region (a power of two)
+        std::size_t m_mask = 0;  // m_half - 1
+        std::array<std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>>, 2> m_postings;
     };
 
     // An "and" of rules (their numbers 1..3) and its table.
