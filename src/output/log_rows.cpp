@@ -512,19 +512,22 @@ char* LogRowParts::formatAt(char EntPrim, Kind kind, RecordRef a, RecordRef b, c
 int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,
                std::string_view message, std::string_view filter) {
     const std::string d = ReportDelimiter(ctx);
-    // One buffer per thread for every row (each is written before the next is made).
-    thread_local std::string line;
-    line.clear();
-    {
-        Row row(line, d);
-        row.raw("A").q(SystemName(ctx, 1)).q(SystemName(ctx, x)).q(filter);
+    const std::string_view s1 = SystemName(ctx, 1);
+    const std::string_view sx = SystemName(ctx, x);
+    // 17 fields, 10 of them values of at most 255 bytes.
+    const std::size_t maxBytes = 1 + s1.size() + sx.size() + filter.size() + message.size() +
+                                 17 * (d.size() + 2) + 10 * kMaxValueBytes;
+    WriteChannelLineAt(ctx, 5, maxBytes, [&](char* at) {
+        RowCursor row(at, d);
+        row.raw("A").q(s1).q(sx).q(filter);
         IdentityFields(row, IdentityPositionsOf(ctx, 1), a, MissingDn::QuotedEmpty);
         row.raw({});
         IdentityFields(row, IdentityPositionsOf(ctx, x), b, MissingDn::QuotedEmpty);
         row.raw({});
         row.q(message);
-    }
-    return WriteChannel(ctx, 5, line);
+        return row.end();
+    });
+    return ReportWriteStatus(ctx);
 }
 
 void WideSlotStore(Context& ctx, int x, RecordRef a, RecordRef b, int kind, int bPos, int cPos) {
