@@ -441,8 +441,8 @@ bool MatchAhead::beginChunk(std::size_t c) {
     if (m_cancel) return false;
     Chunk& chunk = m_chunks[c % kSlots];
     chunk.clear();
-    // Rows are made here only with eight pieces or more between the pass and this one.
-    chunk.withRows = m_options.rowMaker && c >= released + 8;
+    // Rows are made here only while the helper is far enough ahead.
+    chunk.withRows = m_options.rowMaker && c >= released + m_options.rowsAhead;
     chunk.ends.reserve(std::min(m_outer.size(), (c + 1) * kChunk) - c * kChunk);
     return true;
 }

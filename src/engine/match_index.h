@@ -200,6 +200,10 @@ struct MatchAheadOptions {
     // `inner` (the helper makes it meanwhile); it must depend on nothing the pass changes.
     std::function<void(const AccountView& outer, const AccountView& inner, RowBuffer& out)>
         rowMaker;
+    // The helper makes a piece's rows only with this many pieces or more between the
+    // pass and that piece, and leaves them to the pass otherwise (so that neither waits
+    // for work the other could do): lower for a pass with more work of its own per match.
+    std::size_t rowsAhead = 8;
     // Each record gets at most its first match (a pass that stops there needs no more).
     bool firstOnly = false;
     // Direction A: every lookup is also recorded here (see ReverseCandidates), which is
@@ -240,8 +244,7 @@ public:
 
     // What the row maker made for the j-th match of outer record i (after matchesOf(i));
     // empty without a row maker, or when the helper left the rows of the record's piece to
-    // the pass (it makes them only while it is ahead: otherwise the pass would wait for
-    // work it could do itself). Valid as long as matchesOf(i)'s result.
+    // the pass (see MatchAheadOptions::rowsAhead). Valid as long as matchesOf(i)'s result.
     std::string_view matchedRow(std::size_t i, std::size_t j) const {
         const Chunk& chunk = chunkOf(i);
         if (!chunk.withRows) return {};

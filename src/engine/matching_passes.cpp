@@ -61,6 +61,8 @@ public:
                                                RowBuffer& out) {
                     matchRows->appendMatchRow('A', a, b, out);
                 };
+                // The pass also applies the business rules to every match.
+                options.rowsAhead = 3;
             } else if (matchRows != nullptr) {
                 options.rowMaker = [matchRows](const AccountView& b, const AccountView& a,
                                                RowBuffer& out) {
