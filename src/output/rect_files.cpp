@@ -1,6 +1,8 @@
 #include "output/rect_files.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 #include "loading/account_store.h"
 #include "output/log_rows.h"
@@ -35,13 +37,20 @@ std::vector<std::string_view> RectColumns(const Context& ctx, int n) {
 }
 
 // A comment line carries the message on one line: a line break inside it would start an
-// LDIF line of its own. Appends "# " + head + " " + message to out.
-void AppendCommentLine(std::string& out, std::string_view head, std::string_view message) {
+// LDIF line of its own. Appends "# " + head + headTail + " " + message to out.
+void AppendCommentLine(std::string& out, std::string_view head, std::string_view headTail,
+                       std::string_view message) {
     out += "# ";
     out += head;
+    out += headTail;
     out += ' ';
     const std::size_t start = out.size();
     out += message;
+    // Messages rarely hold a line break: look for one before going through them byte by byte.
+    const auto has = [&](char c) {
+        return !message.empty() && std::memchr(message.data(), c, message.size()) != nullptr;
+    };
+    if (!has('\r') && !has('\n')) return;
     for (std::size_t i = start; i < out.size(); ++i) {
         if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
     }
@@ -137,7 +146,8 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
     const std::string_view type = SystemType(ctx, n);
 
     if (IsDirectoryType(type)) {
-        const int dnPos = IdentityPositionsOf(ctx, n).dn;
+        const int dnPos =
+            PositionOfRow(ctx, n, ctx.project.ent.EntdnIdx[static_cast<std::size_t>(n)]);
         const std::string_view dn = rec.slot(dnPos);
         // Without a dn there is no entry to name: an empty "dn:" would address the
         // directory's root entry instead.
@@ -145,7 +155,10 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         // Each file gets its entry as one block of lines (one write instead of one per
         // line), built in a buffer kept for the run.
         thread_local std::string block;
-        const std::string k = std::to_string(ctx.run.Count);
+        char count[16];
+        const std::string_view k(
+            count, static_cast<std::size_t>(
+                       std::to_chars(count, count + sizeof count, ctx.run.Count).ptr - count));
         const auto line = [](std::string_view text) { block.append(text).append("\r\n"); };
         const auto ldif = [](std::string_view attr, std::string_view value) {
             AppendLdifLine(block, attr, value);
@@ -153,7 +166,7 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         };
 
         block.clear();
-        AppendCommentLine(block, k, message);
+        AppendCommentLine(block, k, {}, message);
         block += "\r\n";
         ldif("dn", dn);
         line("changetype: modify");
@@ -163,7 +176,7 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         WriteChannelLine(ctx, changeChannel, block);  // the last line, "", ends the block
 
         block.clear();
-        AppendCommentLine(block, k + " rollback", message);
+        AppendCommentLine(block, k, " rollback", message);
         block += "\r\n";
         ldif("dn", dn);
         line("changetype: modify");
