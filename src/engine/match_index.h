@@ -186,8 +186,8 @@ public:
     std::uint32_t first(std::size_t j) const { return m_first[j]; }
 
 private:
-    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>>
-        m_first;  // per application record
+    // Per application record: its first candidate.
+    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> m_first;
     // (application record, App1 record) for every candidate after a record's first;
     // ordered by application record, then App1 record, once finished.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_more;

@@ -342,27 +342,24 @@ void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     ctx.run.EntMatchFound = true;
     ++dupCnt;
     ++ctx.stats.EntXtoIDVmatches[Ix(X)];
-    if (!matchRow.empty() && !ctx.report.verboseDisplay && dupCnt == 1) {
-        // The helper's row is all: App1's values are not needed.
-        WriteChannelLine(ctx, 10, matchRow);
-        ListBoxProcess(ctx);
-        return;
-    }
-    const SlotTable a(aRecord);
     if (matchRow.empty()) {
-        rows.write(ctx, 'B', LogRowParts::kMatch, a, b);
+        rows.write(ctx, 'B', LogRowParts::kMatch, aRecord, b);
     } else {
         WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
     }
-    if (ctx.report.verboseDisplay) {
-        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
-                                 ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
-                                 a.slot(aIndex[0]), a.slot(aIndex[2])));
-    }
-    if (dupCnt > 1) {
-        ++ctx.stats.EntXtoIDVdups[Ix(X)];
-        rows.write(ctx, 'B', LogRowParts::kDuplicate, a, b);
-        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+    // Only these read more of App1's values, and most matches need neither.
+    if (ctx.report.verboseDisplay || dupCnt > 1) {
+        const SlotTable a(aRecord);
+        if (ctx.report.verboseDisplay) {
+            listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
+                                     ctx.run.systemname[1].view(), b.slot(bIndex[1]),
+                                     b.slot(bIndex[2]), a.slot(aIndex[0]), a.slot(aIndex[2])));
+        }
+        if (dupCnt > 1) {
+            ++ctx.stats.EntXtoIDVdups[Ix(X)];
+            rows.write(ctx, 'B', LogRowParts::kDuplicate, a, b);
+            DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+        }
     }
     ListBoxProcess(ctx);
 }
