@@ -398,6 +398,7 @@ MatchAhead::MatchAhead(const ReverseCandidates& reverse, const MatchRules& rules
 }
 
 void MatchAhead::start() {
+    m_rulesRead = m_rules.rulesRead();
     if (m_chunkCount == 0) {
         // Nothing to look up: what there is to gather is complete already.
         if (m_options.gather != nullptr) m_options.gather->finish();
@@ -455,7 +456,17 @@ void MatchAhead::endChunk(std::size_t c) {
     m_done.notify_one();
 }
 
-void MatchAhead::keepMatches(Chunk& chunk, std::size_t i, std::size_t first) {
+void MatchAhead::takeMatches(Chunk& chunk, std::size_t i, const RuleValues& outer,
+                             std::span<const std::uint32_t> candidates) {
+    // What IndexedMatches does with the outer copy, from the same values.
+    const std::size_t first = chunk.matches.size();
+    for (const std::uint32_t k : candidates) {
+        const RuleValues in = RuleValuesOf(m_inner[k], m_rules.innerPos(m_dir), m_rulesRead);
+        if (EvaluateRulePair(m_rules, m_dir, outer, in) == kPairMatch) {
+            chunk.matches.push_back(k);
+            if (m_options.firstOnly) break;
+        }
+    }
     for (std::size_t m = first; m < chunk.matches.size(); ++m) {
         const unsigned char* record = m_inner.recordStart(chunk.matches[m]);
         chunk.recordAt.push_back(chunk.records.size());
@@ -471,8 +482,6 @@ void MatchAhead::keepMatches(Chunk& chunk, std::size_t i, std::size_t first) {
 
 void MatchAhead::runIndexed() {
     const MatchCandidateIndex& index = *m_index;
-    const std::array<int, 4>& innerPos = m_rules.innerPos(m_dir);
-    const int rulesRead = m_rules.rulesRead();
     std::vector<std::uint32_t> scratch;
 
     // Each outer record's rule values (as its outer copy would hold them) and their keys
@@ -518,20 +527,11 @@ void MatchAhead::runIndexed() {
             fetchSlots(i + kSlotsAhead);
             fetchCandidates(i + kEntriesAhead, false);
             fetchCandidates(i + kAccountsAhead, true);
-            // What IndexedMatches does with the outer copy, from the same values.
             Ahead& a = ahead[i % kRing];
-            const std::size_t first = chunk.matches.size();
             const std::span<const std::uint32_t> found = index.candidates(a.keys, scratch);
             if (m_options.gather != nullptr)
                 m_options.gather->add(static_cast<std::uint32_t>(i), found);
-            for (const std::uint32_t k : found) {
-                const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
-                if (EvaluateRulePair(m_rules, m_dir, a.values, in) == kPairMatch) {
-                    chunk.matches.push_back(k);
-                    if (m_options.firstOnly) break;
-                }
-            }
-            keepMatches(chunk, i, first);
+            takeMatches(chunk, i, a.values, found);
         }
         endChunk(c);
     }
@@ -540,8 +540,6 @@ void MatchAhead::runIndexed() {
 
 void MatchAhead::runReverse() {
     const ReverseCandidates& reverse = *m_reverse;
-    const std::array<int, 4>& innerPos = m_rules.innerPos(m_dir);
-    const int rulesRead = m_rules.rulesRead();
     std::vector<std::uint32_t> scratch;
     std::array<MatchValueBuffer, 4> buf;
 
@@ -569,20 +567,13 @@ void MatchAhead::runReverse() {
         for (std::size_t i = c * kChunk; i < std::min(n, (c + 1) * kChunk); ++i) {
             fetch(i + kEntriesAhead, false);
             fetch(i + kAccountsAhead, true);
-            const std::size_t first = chunk.matches.size();
             const std::span<const std::uint32_t> found = reverse.candidates(i, scratch);
-            if (!found.empty()) {
-                const RuleValues values =
-                    NormalizedOuterValues(m_rules, m_dir, m_upper, m_outer[i], buf);
-                for (const std::uint32_t k : found) {
-                    const RuleValues in = RuleValuesOf(m_inner[k], innerPos, rulesRead);
-                    if (EvaluateRulePair(m_rules, m_dir, values, in) == kPairMatch) {
-                        chunk.matches.push_back(k);
-                        if (m_options.firstOnly) break;
-                    }
-                }
-            }
-            keepMatches(chunk, i, first);
+            // Without candidates the outer values are not needed.
+            takeMatches(chunk, i,
+                        found.empty()
+                            ? RuleValues{}
+                            : NormalizedOuterValues(m_rules, m_dir, m_upper, m_outer[i], buf),
+                        found);
         }
         endChunk(c);
     }

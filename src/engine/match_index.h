@@ -291,12 +291,15 @@ private:
     // Waits until piece c's buffers may be reused; false once the search is cancelled.
     bool beginChunk(std::size_t c);
     void endChunk(std::size_t c);
-    // Copies (and rows) of outer record i's matches from `first` on; ends its list.
-    void keepMatches(Chunk& chunk, std::size_t i, std::size_t first);
+    // The candidates that match outer record i (its rule values `outer`), in order, with
+    // their copies (and rows); ends its list.
+    void takeMatches(Chunk& chunk, std::size_t i, const RuleValues& outer,
+                     std::span<const std::uint32_t> candidates);
 
     const MatchCandidateIndex* m_index = nullptr;
     const ReverseCandidates* m_reverse = nullptr;
     MatchRules m_rules;
+    int m_rulesRead = 1;  // m_rules.rulesRead(), worked out once
     MatchDirection m_dir;
     MatchUpper m_upper;
     const AccountStore& m_outer;
