@@ -37,113 +37,10 @@ int Rule1PosInApp(const Context& ctx, int x) {
     return ValidApp(x) ? ctx.run.AppmatchIndex[static_cast<std::size_t>(x)][1] : 0;
 }
 
-// Builds one delimited row field by field, appended straight to the caller's string (which
-// holds exactly the row's bytes again once the Row is gone). A pass writes millions of
-// rows: each piece is copied with one bounds check per field, not per character, and
-// through a local cursor (a byte stored through the string's own pointer would make the
-// compiler read that pointer and the row's length again after every byte).
-class Row {
-public:
-    Row(std::string& out, std::string_view delim)
-        : m_out(out), m_delim(delim), m_used(out.size()) {}
-    ~Row() { m_out.resize(m_used); }
-    Row(const Row&) = delete;
-    Row& operator=(const Row&) = delete;
-
-    Row& raw(std::string_view v) {
-        char* p = delimiter(room(v.size()));
-        return done(Put(p, v));
-    }
-    // Fields built before, delimiters included, as the row's start.
-    Row& start(std::string_view fields) {
-        char* p = Put(room(fields.size()), fields);
-        m_first = false;
-        return done(p);
-    }
-    Row& q(std::string_view v) { return qFields({v}); }
-    // One quoted field made of several pieces, without building it first.
-    Row& q(std::initializer_list<std::string_view> pieces) {
-        std::size_t bytes = 2;
-        for (std::string_view v : pieces) bytes += v.size();
-        char* p = delimiter(room(bytes));
-        *p++ = '"';
-        for (std::string_view v : pieces) p = Put(p, v);
-        *p++ = '"';
-        return done(p);
-    }
-    // Several quoted fields, with one check for room: a row is mostly these.
-    Row& qFields(std::initializer_list<std::string_view> values) {
-        const std::string_view d = m_delim;
-        std::size_t bytes = values.size() * (d.size() + 2);
-        for (std::string_view v : values) bytes += v.size();
-        char* p = room(bytes);
-        bool first = m_first;
-        m_first = false;
-        for (std::string_view v : values) {
-            if (!first) p = PutDelimiter(p, d);
-            first = false;
-            *p++ = '"';
-            p = Put(p, v);
-            *p++ = '"';
-        }
-        return done(p);
-    }
-    Row& qEmpty(int times) {
-        const std::string_view d = m_delim;
-        char* p = room(static_cast<std::size_t>(times) * (d.size() + 2));
-        bool first = m_first;
-        m_first = false;
-        for (int i = 0; i < times; ++i) {
-            if (!first) p = PutDelimiter(p, d);
-            first = false;
-            *p++ = '"';
-            *p++ = '"';
-        }
-        return done(p);
-    }
-
-private:
-    // Grown by this much more than asked, so that a row needs few resizes.
-    static constexpr std::size_t kSlack = 256;
-
-    // Room for the next field (its delimiter and `bytes` more); where it goes.
-    char* room(std::size_t bytes) {
-        const std::size_t need = m_used + m_delim.size() + bytes;
-        if (need > m_out.size()) m_out.resize(need + kSlack);
-        return m_out.data() + m_used;
-    }
-    Row& done(char* end) {
-        m_used = static_cast<std::size_t>(end - m_out.data());
-        return *this;
-    }
-    char* delimiter(char* p) {
-        if (m_first) {
-            m_first = false;
-            return p;
-        }
-        return PutDelimiter(p, m_delim);
-    }
-    static char* PutDelimiter(char* p, std::string_view d) {
-        if (d.size() == 1) {
-            *p = d[0];
-            return p + 1;
-        }
-        return Put(p, d);
-    }
-    static char* Put(char* p, std::string_view v) {
-        CopyShort(p, v.data(), v.size());
-        return p + v.size();
-    }
-
-    std::string& m_out;
-    std::string_view m_delim;
-    std::size_t m_used;
-    bool m_first = true;
-};
-
 // A row written in place into room reserved beforehand for the most it can take (a log
 // row's fields are few and a value is at most 255 bytes), so no field checks for room.
-// The same calls as Row; each keeps the position in a local while it writes (see Row).
+// Each call keeps the position in a local while it writes: a byte stored through a
+// member pointer would make the compiler read the pointer again after every byte.
 class RowCursor {
 public:
     RowCursor(char* at, std::string_view delim) : m_p(at), m_delim(delim) {}
@@ -151,17 +48,32 @@ public:
     RowCursor& operator=(const RowCursor&) = delete;
 
     char* end() const { return m_p; }
+    // Goes on at `at` (the row's buffer moved), with the fields written so far.
+    void moveTo(char* at) { m_p = at; }
+    std::string_view delim() const { return m_delim; }
+
     RowCursor& raw(std::string_view v) {
         char* p = delimiter(m_p);
         m_p = Put(p, v);
         return *this;
     }
+    // Fields built before, delimiters included, as the row's start.
     RowCursor& start(std::string_view fields) {
         m_p = Put(m_p, fields);
         m_first = false;
         return *this;
     }
     RowCursor& q(std::string_view v) { return qFields({v}); }
+    // One quoted field made of several pieces, without building it first.
+    RowCursor& q(std::initializer_list<std::string_view> pieces) {
+        char* p = delimiter(m_p);
+        *p++ = '"';
+        for (std::string_view v : pieces) p = Put(p, v);
+        *p++ = '"';
+        m_p = p;
+        return *this;
+    }
+    // Several quoted fields: a row is mostly these.
     RowCursor& qFields(std::initializer_list<std::string_view> values) {
         const std::string_view d = m_delim;
         char* p = m_p;
@@ -217,12 +129,57 @@ private:
     bool m_first = true;
 };
 
+// A row of any length appended to the caller's string (which holds exactly the row's
+// bytes again once the Row is gone): each call makes room for what it writes, then
+// writes it with a RowCursor.
+class Row {
+public:
+    Row(std::string& out, std::string_view delim)
+        : m_out(out), m_used(out.size()), m_cursor(nullptr, delim) {}
+    ~Row() { m_out.resize(m_used); }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+
+    Row& raw(std::string_view v) {
+        return write(v.size(), [&](RowCursor& c) { c.raw(v); });
+    }
+    Row& q(std::string_view v) { return qFields({v}); }
+    Row& q(std::initializer_list<std::string_view> pieces) {
+        std::size_t bytes = 2;
+        for (std::string_view v : pieces) bytes += v.size();
+        return write(bytes, [&](RowCursor& c) { c.q(pieces); });
+    }
+    Row& qFields(std::initializer_list<std::string_view> values) {
+        std::size_t bytes = values.size() * (m_cursor.delim().size() + 2);
+        for (std::string_view v : values) bytes += v.size();
+        return write(bytes, [&](RowCursor& c) { c.qFields(values); });
+    }
+
+private:
+    // Grown by this much more than asked, so that a row needs few resizes.
+    static constexpr std::size_t kSlack = 256;
+
+    // Room for `bytes` and a delimiter, then what `put` writes there.
+    template <class Put>
+    Row& write(std::size_t bytes, Put&& put) {
+        const std::size_t need = m_used + m_cursor.delim().size() + bytes;
+        if (need > m_out.size()) m_out.resize(need + kSlack);
+        m_cursor.moveTo(m_out.data() + m_used);
+        put(m_cursor);
+        m_used = static_cast<std::size_t>(m_cursor.end() - m_out.data());
+        return *this;
+    }
+
+    std::string& m_out;
+    std::size_t m_used;
+    RowCursor m_cursor;
+};
+
 // How a missing dn attribute shows in a row: as "" or as an empty field.
 enum class MissingDn { QuotedEmpty, EmptyField };
 
 // Fields 5..9 or 11..15: dn, account, UID, first name and last name of one record.
-template <class RowWriter>
-void IdentityFields(RowWriter& row, const IdentityPositions& pos, RecordRef rec,
+void IdentityFields(RowCursor& row, const IdentityPositions& pos, RecordRef rec,
                     MissingDn missing) {
     if (pos.dn == 0 && missing == MissingDn::EmptyField) {
         row.raw({});
