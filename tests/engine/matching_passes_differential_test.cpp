@@ -196,6 +196,22 @@ struct RunResult {
     std::vector<std::pair<int, int>> codes;
 };
 
+// Closes the files of a run that returned rc and collects what it left.
+RunResult Finish(PassProject& p, int rc) {
+    RunResult r;
+    r.rc = rc;
+    r.files = p.Close();
+    r.stats = p.ctx.stats;
+    r.progressLines = p.host.progressLines;
+    r.progress = p.host.progress;
+    r.pumps = p.host.pumps;
+    r.scrolls = p.host.lastLineSelections;
+    r.count = p.ctx.run.Count;
+    r.count2 = p.ctx.run.Count2;
+    r.systemLog = p.SystemLogText();
+    return r;
+}
+
 constexpr int kAccountsPerApp = 200;
 static_assert(kAccountsPerApp == RunCase{}.accounts);
 
@@ -219,17 +235,7 @@ RunResult RunOnce(const std::filesystem::path& folder, const RunCase& c, std::ui
     }
     p.Open(c.mask, c.mode);
 
-    RunResult r;
-    r.rc = p.Run(c.mask, c.mode, scan);
-    r.files = p.Close();
-    r.stats = p.ctx.stats;
-    r.progressLines = p.host.progressLines;
-    r.progress = p.host.progress;
-    r.pumps = p.host.pumps;
-    r.scrolls = p.host.lastLineSelections;
-    r.count = p.ctx.run.Count;
-    r.count2 = p.ctx.run.Count2;
-    r.systemLog = p.SystemLogText();
+    RunResult r = Finish(p, p.Run(c.mask, c.mode, scan));
     for (int y : SelectionApps(c.mask)) {
         if (y == 1) continue;
         const std::size_t meant = (c.setup + static_cast<std::size_t>(y)) % setups.size();
@@ -387,22 +393,12 @@ TEST(MatchingPassesDifferentialTest, PassBackAfterTheAccountsChangedMatchesTheNe
             p.ctx.report.options.CheckMultipleMatches = multi ? 1 : 0;
             Populate(p, 2 + 4, 11, kAccounts);
             p.Open(2 + 4, kModeParallel);
-            RunResult r;
-            r.rc = qavRepParallelEnt1EntX(p.ctx, 2, 1, scan);
+            int rc = qavRepParallelEnt1EntX(p.ctx, 2, 1, scan);
             p.ctx.stores[1].accounts.clear();
             Populate(p, 2, 12, kAccounts);
             p.ctx.run.Count = 1;
-            if (r.rc == 0) r.rc = qavRepParallelEnt1EntX(p.ctx, 2, 2, scan);
-            r.files = p.Close();
-            r.stats = p.ctx.stats;
-            r.progressLines = p.host.progressLines;
-            r.progress = p.host.progress;
-            r.pumps = p.host.pumps;
-            r.scrolls = p.host.lastLineSelections;
-            r.count = p.ctx.run.Count;
-            r.count2 = p.ctx.run.Count2;
-            r.systemLog = p.SystemLogText();
-            return r;
+            if (rc == 0) rc = qavRepParallelEnt1EntX(p.ctx, 2, 2, scan);
+            return Finish(p, rc);
         };
         const std::filesystem::path folder = dir.fspath() / (multi ? "multi" : "first");
         const RunResult ix = run(folder / "indexed", MatchScan::kIndexed);
