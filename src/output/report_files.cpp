@@ -83,18 +83,10 @@ bool ReportFile::create(const std::string& path) {
 }
 
 bool ReportFile::writeLine(std::string_view line) {
-    if (m_fd < 0 || failed()) return false;
-    const std::size_t bytes = line.size() + kCrLf.size();
-    if (m_used + bytes > m_buf.size()) {
-        if (m_used > 0) writeBuffer();
-        // A line larger than the buffer gets a buffer of its own size.
-        if (bytes > m_buf.size()) m_buf.resize(bytes);
-    }
-    char* out = m_buf.data() + m_used;
-    std::memcpy(out, line.data(), line.size());
-    std::memcpy(out + line.size(), kCrLf.data(), kCrLf.size());
-    m_used += bytes;
-    return !failed();
+    char* at = beginLine(line.size());
+    if (at == nullptr) return false;
+    if (!line.empty()) std::memcpy(at, line.data(), line.size());
+    return commitLine(at + line.size());
 }
 
 char* ReportFile::beginLine(std::size_t maxBytes) {
@@ -102,6 +94,7 @@ char* ReportFile::beginLine(std::size_t maxBytes) {
     const std::size_t bytes = maxBytes + kCrLf.size();
     if (m_used + bytes > m_buf.size()) {
         if (m_used > 0) writeBuffer();
+        // A line larger than the buffer gets a buffer of its own size.
         if (bytes > m_buf.size()) m_buf.resize(bytes);
     }
     return m_buf.data() + m_used;
