@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "base/host.h"
+#include "base/text.h"
 #include "bench_support.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
-#include "shell/host.h"
 
 namespace {
 

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "base/host.h"
+#include "base/text.h"
 #include "bench_support.h"
 #include "engine/match_index.h"
 #include "engine/match_rules.h"
 #include "engine/multi_match.h"
 #include "loading/account_store.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
-#include "shell/host.h"
 
 namespace {
 

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "base/host.h"
+#include "base/text.h"
 #include "bench_support.h"
 #include "engine/matching_passes.h"
 #include "loading/account_store.h"
@@ -39,10 +41,8 @@
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
-#include "shell/host.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/text.h"
 #include "cli/cli_host.h"
 #include "engine/report_options.h"
-#include "engine/report_run.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
+#include "shell/report_run.h"
 #include "shell/startup.h"
 
 namespace qav::cli {

@@ -6,8 +6,8 @@
 #include <csignal>
 #include <ostream>
 
-#include "engine/report_run.h"
 #include "shell/context.h"
+#include "shell/report_run.h"
 
 namespace qav::cli {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
 #include "cli/cli.h"
-#include "shell/host.h"
 
 namespace qav {
 class Context;

@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
+#include "base/text.h"
 #include "engine/match_values.h"
 #include "loading/account_store.h"
 #include "output/log_rows.h"
 #include "output/rect_files.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "output/record_ref.h"
+#include "loading/record_ref.h"
 
 namespace qav {
 

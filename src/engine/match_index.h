@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/large_pages.h"
 #include "engine/multi_match.h"
-#include "loading/large_pages.h"
 #include "loading/stores.h"
 #include "output/row_buffer.h"
 

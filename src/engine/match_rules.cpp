@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text.h"
 #include "loading/stores.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -1,6 +1,6 @@
 #include "engine/match_values.h"
 
-#include "project/text.h"
+#include "base/text.h"
 
 namespace qav {
 

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/bus_rules.h"
 #include "engine/match_index.h"
 #include "engine/match_rules.h"
 #include "engine/multi_match.h"
 #include "loading/account_store.h"
+#include "loading/record_ref.h"
 #include "output/log_rows.h"
-#include "output/record_ref.h"
 #include "output/report_files.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

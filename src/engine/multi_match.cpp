@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "project/text.h"
+#include "base/text.h"
 #include "shell/context.h"
 
 namespace qav {

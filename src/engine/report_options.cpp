@@ -1,6 +1,6 @@
 #include "engine/report_options.h"
 
-#include "project/text.h"
+#include "base/text.h"
 
 namespace qav {
 

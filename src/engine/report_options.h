@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "project/text.h"
+#include "base/text.h"
 
 namespace qav {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/side_files.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "output/stats.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "project/text.h"
+#include "base/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

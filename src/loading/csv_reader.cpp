@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"
 #include "loading/side_files.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

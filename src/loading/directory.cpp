@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "loading/load_session.h"
 #include "loading/readers.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

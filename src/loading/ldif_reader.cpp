@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string_view>
 
+#include "base/load_io.h"
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/csv_reader.h"
-#include "loading/load_io.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"
 #include "loading/readers.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/load_io.h"
+#include "base/text.h"
 #include "loading/account_store.h"
-#include "loading/load_io.h"
 #include "loading/load_time.h"
 #include "loading/stores.h"
 #include "project/records.h"
-#include "project/text.h"
 
 namespace qav {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "loading/stores.h"
 #include "project/records.h"
-#include "project/text.h"
 
 namespace qav {
 

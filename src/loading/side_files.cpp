@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/text.h"
 #include "loading/account_store.h"
-#include "project/file_io.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

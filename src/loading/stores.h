@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "loading/large_pages.h"
+#include "base/large_pages.h"
+#include "base/text.h"
 #include "project/records.h"
-#include "project/text.h"
 
 namespace qav {
 

@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "output/rect_files.h"
 #include "output/report_files.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "output/record_ref.h"
+#include "loading/record_ref.h"
 #include "output/row_buffer.h"
 
 namespace qav {

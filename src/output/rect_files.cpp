@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

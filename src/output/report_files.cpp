@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "project/text.h"
+#include "base/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "loading/load_io.h"
-#include "project/text.h"
+#include "base/load_io.h"
+#include "base/text.h"
 
 namespace qav {
 

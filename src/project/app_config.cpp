@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "project/file_io.h"
+#include "base/file_io.h"
+#include "base/text.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "project/file_io.h"
+#include "base/file_io.h"
+#include "base/text.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

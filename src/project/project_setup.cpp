@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "project/file_io.h"
+#include "base/file_io.h"
+#include "base/text.h"
 #include "project/tag_scanner.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

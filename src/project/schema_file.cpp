@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
+#include "base/file_io.h"
+#include "base/text.h"
 #include "project/app_config.h"
-#include "project/file_io.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

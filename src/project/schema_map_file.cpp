@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "project/file_io.h"
+#include "base/file_io.h"
+#include "base/text.h"
 #include "project/match_rules_file.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "project/text.h"
 #include "shell/context.h"
 
 namespace qav {

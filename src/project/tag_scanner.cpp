@@ -1,6 +1,6 @@
 #include "project/tag_scanner.h"
 
-#include "project/text.h"
+#include "base/text.h"
 
 namespace qav {
 

@@ -5,15 +5,15 @@
 #include <functional>
 #include <string>
 
+#include "base/file_io.h"
+#include "base/host.h"
+#include "base/system_log.h"
 #include "engine/report_options.h"
 #include "engine/run_state.h"
 #include "loading/stores.h"
 #include "output/report_files.h"
 #include "output/stats.h"
-#include "project/file_io.h"
 #include "project/records.h"
-#include "shell/host.h"
-#include "shell/system_log.h"
 
 namespace qav {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "project/text.h"
+#include "base/text.h"
 #include "shell/context.h"
 
 namespace qav {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "output/report_files.h"
 #include "project/app_config.h"
@@ -10,7 +11,6 @@
 #include "project/project_setup.h"
 #include "project/schema_file.h"
 #include "project/schema_map_file.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
-#include "shell/host.h"
 
 namespace qav::fuzz {
 

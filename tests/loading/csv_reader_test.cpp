@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "loading/load_io.h"
+#include "base/load_io.h"
 #include "loading_fixture.h"
 
 namespace qav {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "loading/account_store.h"
 #include "project/records.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 #include "support/recording_host.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "project/file_io.h"
+#include "base/file_io.h"
 #include "shell/context.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
+#include "base/file_io.h"
 #include "project/app_config.h"
-#include "project/file_io.h"
 #include "project/match_rules_file.h"
 #include "project/project_setup.h"
 #include "project/schema_file.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/host.h"
+#include "base/host.h"
 
 namespace qav::test {
 

@@ -1,4 +1,4 @@
-#include "shell/system_log.h"
+#include "base/system_log.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

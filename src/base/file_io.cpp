@@ -1,4 +1,4 @@
-#include "project/file_io.h"
+#include "base/file_io.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

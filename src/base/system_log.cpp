@@ -1,11 +1,11 @@
-#include "shell/system_log.h"
+#include "base/system_log.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "project/text.h"
+#include "base/text.h"
 
 namespace qav {
 

@@ -1,10 +1,11 @@
-#include "engine/report_run.h"
+#include "shell/report_run.h"
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "engine/matching_passes.h"
 #include "engine/self_analysis.h"
 #include "loading/account_store.h"
@@ -13,7 +14,6 @@
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "output/stats_file.h"
-#include "project/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
 

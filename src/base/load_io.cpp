@@ -1,4 +1,4 @@
-#include "loading/load_io.h"
+#include "base/load_io.h"
 
 #include <pthread.h>
 #include <unistd.h>

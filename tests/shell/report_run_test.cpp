@@ -1,4 +1,4 @@
-#include "engine/report_run.h"
+#include "shell/report_run.h"
 
 #include <gtest/gtest.h>
 
