@@ -372,7 +372,7 @@ void ClearSlots(const Context& ctx, int app, EntSystemMemR& rec) {
 }
 
 std::string AccountDumpPath(Context& ctx, int app) {
-    return ResolveFolder(ctx, 31, app) + "output/zentsysdmp" + std::to_string(app) + ".txt";
+    return ResolveFolder(ctx, FolderCode::LoadProject, app) + "output/zentsysdmp" + std::to_string(app) + ".txt";
 }
 
 int WriteAccountDump(Context& ctx, int app) {

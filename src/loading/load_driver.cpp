@@ -24,7 +24,7 @@ std::size_t Ix(int app) {
 }
 
 std::string OutputFile(Context& ctx, int app, std::string_view stem) {
-    return ResolveFolder(ctx, 31, app) + "output/" + std::string(stem) + std::to_string(app) +
+    return ResolveFolder(ctx, FolderCode::LoadProject, app) + "output/" + std::string(stem) + std::to_string(app) +
            ".txt";
 }
 
@@ -191,8 +191,8 @@ int ReadInput(LoadSession& s) {
 
 std::string ExportFilePath(Context& ctx, int app) {
     if (app < 1 || app > kAppCount) return {};
-    const std::string project = ResolveFolder(ctx, 31, app);
-    return ResolveFolder(ctx, 32, app, project) + ctx.project.ent.EntityFileName[Ix(app)].str();
+    const std::string project = ResolveFolder(ctx, FolderCode::LoadProject, app);
+    return ResolveFolder(ctx, FolderCode::LoadInput, app, project) + ctx.project.ent.EntityFileName[Ix(app)].str();
 }
 
 std::string LoadLogPath(Context& ctx, int app) {

@@ -70,17 +70,17 @@ std::string_view OrDefault(std::string_view v, std::string_view fallback) {
 
 std::string AuxFilePath(Context& ctx, int app) {
     if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, 6, app) + ctx.project.ent.EntityFileNameAux1[Ix(app)].str();
+    return ResolveFolder(ctx, FolderCode::AuxiliaryInput, app) + ctx.project.ent.EntityFileNameAux1[Ix(app)].str();
 }
 
 std::string SamFilePath(Context& ctx, int app) {
     if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, 10, app) + ctx.project.ent.EntityFileNameSAM1[Ix(app)].str();
+    return ResolveFolder(ctx, FolderCode::SpecialAccountInput, app) + ctx.project.ent.EntityFileNameSAM1[Ix(app)].str();
 }
 
 std::string GroupFilePath(Context& ctx, int app) {
     if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, 7, app) + ctx.project.ent.EntityFileName2[Ix(app)].str();
+    return ResolveFolder(ctx, FolderCode::UnixGroupInput, app) + ctx.project.ent.EntityFileName2[Ix(app)].str();
 }
 
 int qavLoadAuxXSystemtoMem(Context& ctx, int app) {

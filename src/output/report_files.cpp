@@ -164,7 +164,7 @@ std::string ReportBaseName(const Context& ctx) {
 
 std::string ReportOutputFolder(Context& ctx) {
     std::string base = ctx.run.xRepBasePath;
-    if (IsBlank(base)) base = ResolveFolder(ctx, 33, 0);
+    if (IsBlank(base)) base = ResolveFolder(ctx, FolderCode::ReportProject, 0);
     return (base.empty() ? std::string() : WithTrailingSlash(base)) + "output/";
 }
 

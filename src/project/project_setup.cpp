@@ -12,12 +12,6 @@ namespace qav {
 
 namespace {
 
-constexpr int kCodeStartFolderRead = 4;
-constexpr int kCodeProjPathValue = 5;
-constexpr int kCodeProjectFolder = 41;
-constexpr int kCodeStartFolderWrite = 51;
-constexpr int kCodeProjectFolderWrite = 52;
-
 constexpr const char* kBadSlotMessage =
     "Issue:qavSaveProject:Invalid project number returned. Setting to 1";
 
@@ -49,7 +43,7 @@ int ReadProjectSetup(Context& ctx, int mode, const std::string& path) {
     std::string folder;
     std::string file;
     if (mode == kReadDefaultProject) {
-        folder = ResolveFolder(ctx, kCodeStartFolderRead, 0);
+        folder = ResolveFolder(ctx, FolderCode::DefaultProjectFileRead, 0);
         file = folder + kDefaultProjectFile;
         WriteSystemLog(ctx, "Info:qavOpenProject:arg1:Open Project:" + p.rec.ProjName.str() +
                                 " -path:" + file);
@@ -100,7 +94,7 @@ int ReadProjectSetup(Context& ctx, int mode, const std::string& path) {
     const bool readFailed = in.readFailed();
 
     if (r.ProjPathAutoMan != "AUTO" && !ctx.shell.PathAutoOverride) {
-        ctx.shell.ProjectWorkFolder = ResolveFolder(ctx, kCodeProjectFolder, 0);
+        ctx.shell.ProjectWorkFolder = ResolveFolder(ctx, FolderCode::ProjectAfterRead, 0);
     } else {
         // An AUTO project always works where the program was started.
         ctx.shell.ProjectWorkFolder = folder;
@@ -123,7 +117,7 @@ std::vector<std::string> ProjectSetupLines(Context& ctx, const std::string& file
     lines.push_back(Element("qav-proj-path-automan", r.ProjPathAutoMan));
     lines.push_back(
         Element("qav-proj-repout-delim", IsNullValue(r.RepOutDelim) ? "," : r.RepOutDelim.view()));
-    lines.push_back(Element("qav-proj-path", ResolveFolder(ctx, kCodeProjPathValue, 0)));
+    lines.push_back(Element("qav-proj-path", ResolveFolder(ctx, FolderCode::ProjectPathValue, 0)));
     lines.push_back(Element("qav-proj-file", fileName));
     for (int k = 1; k <= kAppCount; ++k) {
         const std::string tag = "qav-entity-" + std::to_string(k);
@@ -143,10 +137,10 @@ int WriteProjectSetup(Context& ctx, int mode) {
     std::string folder;
     if (mode == kWriteDefaultProject) {
         name = kDefaultProjectFile;
-        folder = ResolveFolder(ctx, kCodeStartFolderWrite, 0);
+        folder = ResolveFolder(ctx, FolderCode::DefaultProjectFileWrite, 0);
     } else if (mode == kWriteProjectFile) {
         name = ProjectSetupFileName(ctx);
-        folder = ResolveFolder(ctx, kCodeProjectFolderWrite, 0);
+        folder = ResolveFolder(ctx, FolderCode::SetupFileWrite, 0);
     } else {
         return kFileNothingAttempted;
     }

@@ -103,14 +103,14 @@ std::string Element(std::string_view tag, std::string_view value) {
 }  // namespace
 
 std::string SchemaDumpPath(Context& ctx, int k) {
-    return ResolveFolder(ctx, 1, k) + "output/zentmemdmp" + std::to_string(k) + ".txt";
+    return ResolveFolder(ctx, FolderCode::SchemaRead, k) + "output/zentmemdmp" + std::to_string(k) + ".txt";
 }
 
 int LoadSchema(Context& ctx, int k) {
     if (!ValidApp(k)) return 0;
     Project& p = ctx.project;
     const auto app = static_cast<std::size_t>(k);
-    const std::string folder = ResolveFolder(ctx, 1, k);
+    const std::string folder = ResolveFolder(ctx, FolderCode::SchemaRead, k);
     if (IsNullValue(folder) || IsBlank(p.ent.systemtype[app].view()) ||
         IsBlank(p.ent.systemname[app].view())) {
         return 0;
@@ -170,7 +170,7 @@ int LoadSchemaForEdit(Context& ctx, int k, std::string_view typedName, bool temp
         templateFile ? std::string(typedName) : p.ent.EntitySchFileName[app].str();
     if (IsBlank(name)) return kFileNameBlank;
 
-    LineReader in(ResolveFolder(ctx, 81, k) + name);
+    LineReader in(ResolveFolder(ctx, FolderCode::DialogProject, k) + name);
     if (!in.isOpen()) return kFileNotOpened;
 
     p.rec.TempSchemaActive = 1;
@@ -190,7 +190,7 @@ int WriteSchema(Context& ctx, int k) {
     if (p.rec.TempSchemaActive != 1) return kFileDone;
     if (p.projectSlot == 0) p.projectSlot = 1;
 
-    const std::string folder = ResolveFolder(ctx, 2, k);
+    const std::string folder = ResolveFolder(ctx, FolderCode::SchemaWrite, k);
     if (IsBlank(folder)) return kFileFolderBlank;
 
     // A version "1" configuration moves to the prefixed name. The new name and version are

@@ -284,7 +284,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.run.qavReportMode = rc.reportMode == kModeCascade ? kModeCascade : kModeParallel;
     rc.inclusion.CustName = p.rec.CustName.view();
     MakeReportUID(ctx, 2);
-    ctx.run.xRepBasePath = ResolveFolder(ctx, 33, 0);
+    ctx.run.xRepBasePath = ResolveFolder(ctx, FolderCode::ReportProject, 0);
     ctx.host.clearProgressLines();
 
     // Step 9: change files first; they must exist before anything is loaded.

@@ -265,7 +265,7 @@ TEST_F(ProjectSetupTest, ChosenAutoFileHasNoFolderYet) {
     EXPECT_EQ(ctx.project.rec.ProjPath, "");
     EXPECT_EQ(ctx.shell.ProjectWorkFolder, "");
     // With no folder, the AUTO project resolves to the start folder.
-    EXPECT_EQ(ResolveFolder(ctx, 41, 0), start.path() + "/");
+    EXPECT_EQ(ResolveFolder(ctx, FolderCode::ProjectAfterRead, 0), start.path() + "/");
 }
 
 TEST_F(ProjectSetupTest, MissingOrUnreadableFileLeavesTheRecord) {

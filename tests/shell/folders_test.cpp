@@ -109,7 +109,7 @@ TEST_F(CreateProjectFoldersTest, BlankProjectFolderIsTheCurrentFolder) {
 // App4 manual without a folder, App5 with no mode at all (automatic).
 struct ResolveCase {
     const char* label;
-    int code;
+    FolderCode code;
     int app = 0;
     const char* base = "";
     const char* expected = "";
@@ -121,46 +121,50 @@ struct ResolveCase {
 
 TEST(ResolveFolderTest, EveryCode) {
     const ResolveCase cases[] = {
-        {"schema read", 1, 0, "", "/p/HR/"},
-        {"schema write", 2, 0, "", "/p/HR/"},
-        {"default project read", 4, 0, "", "/tools/"},
-        {"default project write", 51, 0, "", "/tools/"},
-        {"proj-path value", 5, 0, "", "/p/HR/"},
-        {"after reading", 41, 0, "", "/p/HR/"},
-        {"setup write", 52, 0, "", "/p/HR/"},
-        {"load driver", 31, 0, "", "/p/HR/"},
-        {"report run", 33, 0, "", "/p/HR/"},
-        {"config dialog", 81, 0, "", "/p/HR/"},
-        {"slash added", 1, 0, "", "/p/HR/", "/p/HR"},
-        {"aux manual", 6, 2, "", "/data/in/"},
-        {"aux automatic", 6, 3, "", "/tools/input/"},
-        {"aux no mode", 6, 5, "", "/tools/input/"},
-        {"special manual", 7, 2, "", "/data/in/"},
-        {"special automatic", 7, 3, "", "/tools/input/"},
-        {"groups manual", 10, 2, "", "/data/in/"},
-        {"groups automatic", 10, 3, "", "/tools/input/"},
-        {"aux manual, no folder", 6, 4, "", ""},
-        {"load automatic", 32, 3, "/base", "/base/input/"},
-        {"load manual", 32, 2, "/base/", "/data/in/"},
-        {"load relative", 39, 2, "/base/", "input/"},
-        {"dialog automatic", 82, 3, "/base", "/base/input/"},
-        {"dialog manual", 82, 2, "/base/", "/data/in/"},
-        {"dialog manual, no folder", 82, 4, "/base/", "/p/HR/input/"},
-        {"dialog manual, nothing", 82, 4, "/base/", "./", ""},
-        {"unknown code", 99, 2, "/base/", ""},
+        {"schema read", FolderCode::SchemaRead, 0, "", "/p/HR/"},
+        {"schema write", FolderCode::SchemaWrite, 0, "", "/p/HR/"},
+        {"default project read", FolderCode::DefaultProjectFileRead, 0, "", "/tools/"},
+        {"default project write", FolderCode::DefaultProjectFileWrite, 0, "", "/tools/"},
+        {"proj-path value", FolderCode::ProjectPathValue, 0, "", "/p/HR/"},
+        {"after reading", FolderCode::ProjectAfterRead, 0, "", "/p/HR/"},
+        {"setup write", FolderCode::SetupFileWrite, 0, "", "/p/HR/"},
+        {"load driver", FolderCode::LoadProject, 0, "", "/p/HR/"},
+        {"report run", FolderCode::ReportProject, 0, "", "/p/HR/"},
+        {"config dialog", FolderCode::DialogProject, 0, "", "/p/HR/"},
+        {"slash added", FolderCode::SchemaRead, 0, "", "/p/HR/", "/p/HR"},
+        {"aux manual", FolderCode::AuxiliaryInput, 2, "", "/data/in/"},
+        {"aux automatic", FolderCode::AuxiliaryInput, 3, "", "/tools/input/"},
+        {"aux no mode", FolderCode::AuxiliaryInput, 5, "", "/tools/input/"},
+        {"special manual", FolderCode::UnixGroupInput, 2, "", "/data/in/"},
+        {"special automatic", FolderCode::UnixGroupInput, 3, "", "/tools/input/"},
+        {"groups manual", FolderCode::SpecialAccountInput, 2, "", "/data/in/"},
+        {"groups automatic", FolderCode::SpecialAccountInput, 3, "", "/tools/input/"},
+        {"aux manual, no folder", FolderCode::AuxiliaryInput, 4, "", ""},
+        {"load automatic", FolderCode::LoadInput, 3, "/base", "/base/input/"},
+        {"load manual", FolderCode::LoadInput, 2, "/base/", "/data/in/"},
+        {"load relative", FolderCode::RelativeInput, 2, "/base/", "input/"},
+        {"dialog automatic", FolderCode::DialogInput, 3, "/base", "/base/input/"},
+        {"dialog manual", FolderCode::DialogInput, 2, "/base/", "/data/in/"},
+        {"dialog manual, no folder", FolderCode::DialogInput, 4, "/base/", "/p/HR/input/"},
+        {"dialog manual, nothing", FolderCode::DialogInput, 4, "/base/", "./", ""},
+        {"unknown code", static_cast<FolderCode>(99), 2, "/base/", ""},
         // A blank AUTO project folder is the start folder; a blank MAN one stays blank.
-        {"blank AUTO project", 1, 0, "", "/tools/", "", "AUTO"},
-        {"blank AUTO proj-path", 5, 0, "", "/tools/", "", "AUTO"},
-        {"blank MAN project", 41, 0, "", "", ""},
+        {"blank AUTO project", FolderCode::SchemaRead, 0, "", "/tools/", "", "AUTO"},
+        {"blank AUTO proj-path", FolderCode::ProjectPathValue, 0, "", "/tools/", "", "AUTO"},
+        {"blank MAN project", FolderCode::ProjectAfterRead, 0, "", "", ""},
         // The AUTO switch makes every path setting automatic.
-        {"override project", 52, 0, "", "/tools/", "", "MAN", "/tools", true},
-        {"override aux", 6, 2, "", "/tools/input/", "/p/HR/", "MAN", "/tools", true},
-        {"override load", 32, 2, "/base/", "/base/input/", "/p/HR/", "MAN", "/tools", true},
-        {"override dialog", 82, 2, "/base/", "/base/input/", "/p/HR/", "MAN", "/tools", true},
+        {"override project", FolderCode::SetupFileWrite, 0, "", "/tools/", "", "MAN", "/tools",
+         true},
+        {"override aux", FolderCode::AuxiliaryInput, 2, "", "/tools/input/", "/p/HR/", "MAN",
+         "/tools", true},
+        {"override load", FolderCode::LoadInput, 2, "/base/", "/base/input/", "/p/HR/", "MAN",
+         "/tools", true},
+        {"override dialog", FolderCode::DialogInput, 2, "/base/", "/base/input/", "/p/HR/", "MAN",
+         "/tools", true},
         // Blank folders give relative paths, never the root of the file system.
-        {"blank start folder", 6, 3, "", "input/", "/p/HR/", "MAN", ""},
-        {"blank base", 32, 3, "", "input/"},
-        {"blank base dialog", 82, 3, "", "input/"},
+        {"blank start folder", FolderCode::AuxiliaryInput, 3, "", "input/", "/p/HR/", "MAN", ""},
+        {"blank base", FolderCode::LoadInput, 3, "", "input/"},
+        {"blank base dialog", FolderCode::DialogInput, 3, "", "input/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -186,15 +190,15 @@ TEST(ResolveFolderTest, LoadDriverStoresTheDefaultInputFolderOfAManualApp) {
     Context ctx(host);
     ctx.project.rec.ProjPath = "/p/HR/";
     ctx.project.ent.EntityPathAutoMan[4] = "MAN";
-    EXPECT_EQ(ResolveFolder(ctx, 32, 4, "/p/HR/"), "/p/HR/input/");
+    EXPECT_EQ(ResolveFolder(ctx, FolderCode::LoadInput, 4, "/p/HR/"), "/p/HR/input/");
     EXPECT_EQ(ctx.project.ent.EntityPath[4], "/p/HR/input/");
 
     // Only code 32 stores, and only for a manual application.
     ctx.project.ent.EntityPath[4].clear();
-    EXPECT_EQ(ResolveFolder(ctx, 82, 4, "/p/HR/"), "/p/HR/input/");
+    EXPECT_EQ(ResolveFolder(ctx, FolderCode::DialogInput, 4, "/p/HR/"), "/p/HR/input/");
     EXPECT_TRUE(ctx.project.ent.EntityPath[4].empty());
     ctx.project.ent.EntityPathAutoMan[3] = "AUTO";
-    EXPECT_EQ(ResolveFolder(ctx, 32, 3, "/p/HR/"), "/p/HR/input/");
+    EXPECT_EQ(ResolveFolder(ctx, FolderCode::LoadInput, 3, "/p/HR/"), "/p/HR/input/");
     EXPECT_TRUE(ctx.project.ent.EntityPath[3].empty());
 }
 
