@@ -10,8 +10,8 @@
 
 #include "base/text.h"
 #include "cli/cli_host.h"
-#include "engine/report_options.h"
 #include "project/records.h"
+#include "project/report_options.h"
 #include "shell/context.h"
 #include "shell/report_run.h"
 #include "shell/startup.h"

@@ -8,12 +8,12 @@
 #include "base/file_io.h"
 #include "base/host.h"
 #include "base/system_log.h"
-#include "engine/report_options.h"
 #include "engine/run_state.h"
 #include "loading/stores.h"
 #include "output/report_files.h"
 #include "output/stats.h"
 #include "project/records.h"
+#include "project/report_options.h"
 
 namespace qav {
 

@@ -1,4 +1,4 @@
-#include "engine/report_options.h"
+#include "project/report_options.h"
 
 #include <gtest/gtest.h>
 
