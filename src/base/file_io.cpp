@@ -68,7 +68,7 @@ void AtomicTextFile::writeLine(std::string_view line) {
     }
 }
 
-int AtomicTextFile::commit() {
+FileResult AtomicTextFile::commit() {
     if (m_file == nullptr) return kFileNotOpened;
     bool ok = !m_writeFailed && std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;

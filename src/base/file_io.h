@@ -65,7 +65,7 @@ public:
     // kFileDone, or kFileCloseFailed when a write, flush or close failed, or kFileNotOpened
     // when the finished file cannot be put in place of the target. The temporary file is
     // removed on failure and the old target stays as it was.
-    int commit();
+    FileResult commit();
 
 private:
     std::filesystem::path m_target;

@@ -7,7 +7,6 @@
 #include "base/text.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -202,60 +201,56 @@ std::string AppConfigFileName(const Project& p, int k) {
     return p.FilePrefix() + "_Ent_" + std::to_string(k) + "_conf.xml";
 }
 
-std::string AppConfigFolder(const Context& ctx, bool forWrite) {
-    const auto& rec = ctx.project.rec;
-    if (rec.ProjPathAutoMan != "MAN" || ctx.shell.PathAutoOverride) {
-        if (!forWrite || !IsBlank(ctx.shell.StartFolder)) {
-            return FolderWithSlash(ctx.shell.StartFolder);
-        }
+std::string AppConfigFolder(const Project& p, std::string_view startFolder, bool pathAutoOverride,
+                            bool forWrite) {
+    const auto& rec = p.rec;
+    if (rec.ProjPathAutoMan != "MAN" || pathAutoOverride) {
+        if (!forWrite || !IsBlank(startFolder)) return FolderWithSlash(startFolder);
     }
     return FolderWithSlash(rec.ProjPath.view());
 }
 
-int ReadAppConfig(Context& ctx, int k) {
-    if (!ValidApp(k)) return kFileNothingAttempted;
-    Project& p = ctx.project;
+FileResult ReadAppConfig(Project& p, const std::string& folder, int app, FileDiagnostic& error) {
+    if (!ValidApp(app)) return kFileNothingAttempted;
     if (p.projectSlot == 0) p.projectSlot = 1;
-    const std::string path = AppConfigFolder(ctx, false) + AppConfigFileName(p, k);
+    const std::string path = folder + AppConfigFileName(p, app);
 
     LineReader in(path);
     if (!in.isOpen()) return kFileNotOpened;
 
-    const auto app = static_cast<std::size_t>(k);
+    const auto k = static_cast<std::size_t>(app);
     std::string line;
     while (in.next(line)) {
         const TagLine t = ScanTagLine(line);
         const ConfigElement* e = FindElement(t.tag);
-        if (e == nullptr || !Applies(*e, k)) continue;
+        if (e == nullptr || !Applies(*e, app)) continue;
         if (e->setNumber != nullptr) {
             long long n = 0;
             if (!ParseInt(t.value, n) || n < e->lo || n > e->hi) {
                 // The message shows the value; a runaway line must not flood it.
-                ctx.lastFileError =
-                    FileDiagnostic{path, in.lineNumber(), t.tag, t.value.substr(0, 80)};
+                error = FileDiagnostic{path, in.lineNumber(), t.tag, t.value.substr(0, 80)};
                 return kFileConversionError;
             }
-            e->setNumber(p, app, n);
+            e->setNumber(p, k, n);
         } else if (e->set != nullptr) {
-            e->set(p, app, t.value);
+            e->set(p, k, t.value);
         }
     }
-    p.rec.AppEnabled[app] = 1;
+    p.rec.AppEnabled[k] = 1;
     return in.readFailed() ? kFileCloseFailed : kFileDone;
 }
 
-int WriteAppConfig(Context& ctx, int k) {
-    if (!ValidApp(k)) return kFileNothingAttempted;
-    Project& p = ctx.project;
+FileResult WriteAppConfig(Project& p, const std::string& folder, int app) {
+    if (!ValidApp(app)) return kFileNothingAttempted;
     if (p.projectSlot == 0) p.projectSlot = 1;
-    const auto app = static_cast<std::size_t>(k);
+    const auto k = static_cast<std::size_t>(app);
 
-    AtomicTextFile out(AppConfigFolder(ctx, true) + AppConfigFileName(p, k));
+    AtomicTextFile out(folder + AppConfigFileName(p, app));
     if (!out.open()) return kFileNotOpened;
     for (const auto& e : kElements) {
-        if (!Applies(e, k)) continue;
+        if (!Applies(e, app)) continue;
         const std::string tag(e.tag);
-        out.writeLine("<" + tag + ">" + e.get(p, app) + "</" + tag + ">");
+        out.writeLine("<" + tag + ">" + e.get(p, k) + "</" + tag + ">");
     }
     return out.commit();
 }

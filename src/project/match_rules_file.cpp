@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -39,15 +38,14 @@ std::string MatchRulesFileName(const Project& project) {
     return project.FilePrefix() + "_match.xml";
 }
 
-int ReadMatchRules(Context& ctx) {
-    Project& p = ctx.project;
+FileResult ReadMatchRules(Project& p) {
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;
     LineReader in(folder + MatchRulesFileName(p));
     if (!in.isOpen()) return kFileNotOpened;
 
-    // One block per rule set. Step 1 waits for the number and the entity type; steps 3..6
-    // read the condition of that cell, each ended by its bracket element.
+    // One block per rule set. The block first waits for the number and the entity type; then
+    // cells 3..6 read their condition in turn, each ended by its bracket element.
     int i = 1;
     bool inBlock = false;
     bool blockDone = false;
@@ -100,8 +98,7 @@ int ReadMatchRules(Context& ctx) {
     return in.readFailed() ? kFileCloseFailed : kFileDone;
 }
 
-int WriteMatchRules(Context& ctx) {
-    Project& p = ctx.project;
+FileResult WriteMatchRules(Project& p) {
     if (p.projectSlot == 0) p.projectSlot = 1;
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;

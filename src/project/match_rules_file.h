@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "base/file_io.h"
+
 namespace qav {
 
-class Context;
 class Project;
 
 // The folder of the matching-rule and schema-map files: ProjPath with a trailing "/", which
@@ -14,12 +15,12 @@ bool RuleAndMapFolder(Project& project, std::string& folder);
 // "<project name with _>_<project no>_match.xml"
 std::string MatchRulesFileName(const Project& project);
 
-// Reads the matching-rule file into ctx.project.matchRules (the caller clears the table
-// first). Returns kFileDone, kFileFolderBlank, kFileNotOpened or kFileCloseFailed.
-int ReadMatchRules(Context& ctx);
+// Reads the matching-rule file into project.matchRules (the caller clears the table first).
+// Returns kFileDone, kFileFolderBlank, kFileNotOpened or kFileCloseFailed.
+FileResult ReadMatchRules(Project& project);
 
 // Writes all nine rule sets (185 lines). Returns kFileDone, kFileFolderBlank,
 // kFileNotOpened or kFileCloseFailed; on failure the old file stays as it was.
-int WriteMatchRules(Context& ctx);
+FileResult WriteMatchRules(Project& project);
 
 }  // namespace qav

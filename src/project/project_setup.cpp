@@ -3,10 +3,11 @@
 #include <string_view>
 
 #include "base/file_io.h"
+#include "base/folders.h"
+#include "base/system_log.h"
 #include "base/text.h"
+#include "project/records.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
-#include "shell/folders.h"
 
 namespace qav {
 
@@ -32,21 +33,22 @@ int EntityTagNumber(std::string_view tag) {
 
 }  // namespace
 
-std::string ProjectSetupFileName(const Context& ctx) {
-    return ctx.project.FilePrefix() + "_setup.xml";
+std::string ProjectSetupFileName(const Project& p) {
+    return p.FilePrefix() + "_setup.xml";
 }
 
-int ReadProjectSetup(Context& ctx, int mode, const std::string& path) {
-    Project& p = ctx.project;
+FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& start,
+                            SetupReadMode mode, const std::string& path,
+                            std::string& projectWorkFolder) {
     if (p.projectSlot == 0) p.projectSlot = 1;
 
     std::string folder;
     std::string file;
     if (mode == kReadDefaultProject) {
-        folder = ResolveFolder(ctx, FolderCode::DefaultProjectFileRead, 0);
+        folder = start.defaultFileFolder;
         file = folder + kDefaultProjectFile;
-        WriteSystemLog(ctx, "Info:qavOpenProject:arg1:Open Project:" + p.rec.ProjName.str() +
-                                " -path:" + file);
+        log.write("Info:qavOpenProject:arg1:Open Project:" + p.rec.ProjName.str() +
+                  " -path:" + file);
     } else if (mode == kReadChosenFile) {
         file = path;
     } else {
@@ -93,18 +95,21 @@ int ReadProjectSetup(Context& ctx, int mode, const std::string& path) {
     }
     const bool readFailed = in.readFailed();
 
-    if (r.ProjPathAutoMan != "AUTO" && !ctx.shell.PathAutoOverride) {
-        ctx.shell.ProjectWorkFolder = ResolveFolder(ctx, FolderCode::ProjectAfterRead, 0);
+    if (r.ProjPathAutoMan != "AUTO" && !start.pathAutoOverride) {
+        // Neither AUTO nor the switch: the project folder is the path just read.
+        FolderSettings own;
+        own.projectFolder = r.ProjPath.str();
+        projectWorkFolder = ResolveFolder(own, FolderCode::ProjectAfterRead, 0);
     } else {
         // An AUTO project always works where the program was started.
-        ctx.shell.ProjectWorkFolder = folder;
+        projectWorkFolder = folder;
         r.ProjPath = folder;
     }
     return readFailed ? kFileCloseFailed : kFileDone;
 }
 
-std::vector<std::string> ProjectSetupLines(Context& ctx, const std::string& fileName) {
-    const ProjectRecord& r = ctx.project.rec;
+std::vector<std::string> ProjectSetupLines(const ProjectRecord& r, const std::string& projectFolder,
+                                           const std::string& fileName) {
     std::vector<std::string> lines;
     lines.reserve(17);
     lines.emplace_back("<qav_version>1</qav_version>");
@@ -117,7 +122,7 @@ std::vector<std::string> ProjectSetupLines(Context& ctx, const std::string& file
     lines.push_back(Element("qav-proj-path-automan", r.ProjPathAutoMan));
     lines.push_back(
         Element("qav-proj-repout-delim", IsNullValue(r.RepOutDelim) ? "," : r.RepOutDelim.view()));
-    lines.push_back(Element("qav-proj-path", ResolveFolder(ctx, FolderCode::ProjectPathValue, 0)));
+    lines.push_back(Element("qav-proj-path", projectFolder));
     lines.push_back(Element("qav-proj-file", fileName));
     for (int k = 1; k <= kAppCount; ++k) {
         const std::string tag = "qav-entity-" + std::to_string(k);
@@ -127,78 +132,31 @@ std::vector<std::string> ProjectSetupLines(Context& ctx, const std::string& file
     return lines;
 }
 
-int WriteProjectSetup(Context& ctx, int mode) {
-    if (ctx.project.projectSlot == 0) {
-        WriteSystemLog(ctx, kBadSlotMessage);
-        ctx.project.projectSlot = 1;
+FileResult WriteProjectSetup(Project& p, SystemLog& log, SetupWriteMode mode,
+                             const SetupFolders& folders) {
+    if (p.projectSlot == 0) {
+        log.write(kBadSlotMessage);
+        p.projectSlot = 1;
     }
 
     std::string name;
     std::string folder;
     if (mode == kWriteDefaultProject) {
         name = kDefaultProjectFile;
-        folder = ResolveFolder(ctx, FolderCode::DefaultProjectFileWrite, 0);
+        folder = folders.defaultFile;
     } else if (mode == kWriteProjectFile) {
-        name = ProjectSetupFileName(ctx);
-        folder = ResolveFolder(ctx, FolderCode::SetupFileWrite, 0);
+        name = ProjectSetupFileName(p);
+        folder = folders.project;
     } else {
         return kFileNothingAttempted;
     }
 
     AtomicTextFile out(folder + name);
     if (!out.open()) return kFileNotOpened;
-    for (const std::string& line : ProjectSetupLines(ctx, name)) out.writeLine(line);
+    for (const std::string& line : ProjectSetupLines(p.rec, folders.project, name)) {
+        out.writeLine(line);
+    }
     return out.commit();
-}
-
-int SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& f, bool newMode,
-                          std::string* uidShown) {
-    const bool modeChosen = f.pathMode == 0 || f.pathMode == 1;
-    const std::string mode = f.pathMode == 0 ? "AUTO" : (f.pathMode == 1 ? "MAN" : "");
-    const std::string name = CollapseBlanks(f.projName);
-
-    // Every check runs; the user sees the message of the last one that failed.
-    const char* failed = nullptr;
-    if (IsBlank(f.custName)) failed = "Invalid Customer Name - aborting project save";
-    if (IsBlank(f.projNo)) failed = "Invalid Project No - aborting project save";
-    // A name of blanks only would collapse to nothing and be saved without a name.
-    if (IsBlank(f.projName) || IsBlank(name)) {
-        failed = "Invalid Project Name - aborting project save";
-    }
-    if (!modeChosen) failed = "Path Auto or Manual not selected - aborting project save";
-    if (mode == "MAN" && IsBlank(f.path)) {
-        failed = "Path invalid for Manual setting - aborting project save";
-    }
-    if (failed != nullptr) {
-        ctx.host.showMessage(failed);
-        return 2;
-    }
-
-    Project& p = ctx.project;
-    ProjectRecord& r = p.rec;
-    r.CustName = f.custName;
-    r.SIName = f.siName;
-    r.ProjNo = f.projNo;
-    p.SetProjName(name);
-    r.ProjPath = IsBlank(f.path) ? f.path : WithTrailingSlash(f.path);
-    r.ProjPathAutoMan = mode;
-    p.SetRepOutDelim(f.delim);
-
-    if (newMode || IsBlank(r.ProjUID)) {
-        p.GenerateProjUID(ctx.now());
-        if (uidShown != nullptr) *uidShown = "ProjUID:" + r.ProjUID.str();
-    }
-
-    int result = 0;
-    if (WriteProjectSetup(ctx, kWriteDefaultProject) != kFileDone) {
-        ctx.host.showMessage("Could not save Project file 1!");
-        result = 3;
-    }
-    if (WriteProjectSetup(ctx, kWriteProjectFile) != kFileDone) {
-        ctx.host.showMessage("Could not save Project file 2!");
-        result = 4;
-    }
-    return result;
 }
 
 }  // namespace qav

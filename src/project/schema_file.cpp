@@ -9,8 +9,6 @@
 #include "project/app_config.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
-#include "shell/folders.h"
 
 namespace qav {
 
@@ -85,9 +83,9 @@ void ClearSpecialAttrs(EntityR& ent, int k) {
     }
 }
 
-void WriteSchemaDump(Context& ctx, int k) {
-    std::ofstream out(SchemaDumpPath(ctx, k), std::ios::binary | std::ios::trunc);
-    for (const auto& row : ctx.project.schema[static_cast<std::size_t>(k)]) {
+void WriteSchemaDump(const Project& p, const std::string& schemaFolder, int app) {
+    std::ofstream out(SchemaDumpPath(schemaFolder, app), std::ios::binary | std::ios::trunc);
+    for (const auto& row : p.schema[static_cast<std::size_t>(app)]) {
         out << row.RecNo << '#' << row.attrName.str() << '#' << row.attrSp1.str() << "\r\n";
     }
 }
@@ -102,21 +100,19 @@ std::string Element(std::string_view tag, std::string_view value) {
 
 }  // namespace
 
-std::string SchemaDumpPath(Context& ctx, int k) {
-    return ResolveFolder(ctx, FolderCode::SchemaRead, k) + "output/zentmemdmp" + std::to_string(k) + ".txt";
+std::string SchemaDumpPath(const std::string& schemaFolder, int app) {
+    return schemaFolder + "output/zentmemdmp" + std::to_string(app) + ".txt";
 }
 
-int LoadSchema(Context& ctx, int k) {
-    if (!ValidApp(k)) return 0;
-    Project& p = ctx.project;
+SchemaLoadResult LoadSchema(Project& p, const std::string& folder, int k) {
+    if (!ValidApp(k)) return kSchemaNotRead;
     const auto app = static_cast<std::size_t>(k);
-    const std::string folder = ResolveFolder(ctx, FolderCode::SchemaRead, k);
     if (IsNullValue(folder) || IsBlank(p.ent.systemtype[app].view()) ||
         IsBlank(p.ent.systemname[app].view())) {
-        return 0;
+        return kSchemaNotRead;
     }
     LineReader in(folder + p.ent.EntitySchFileName[app].str());
-    if (!in.isOpen()) return 0;
+    if (!in.isOpen()) return kSchemaNotRead;
 
     if (p.rec.SchemaLoaded[app] == 1) FreeSchema(p, k);
     p.schema[app].clear();
@@ -140,9 +136,9 @@ int LoadSchema(Context& ctx, int k) {
     if (rows.nameSeen()) {
         p.SchemaRowCount[app] = rows.nextRecNo();
         p.rec.SchemaLoaded[app] = 1;
-        WriteSchemaDump(ctx, k);
+        WriteSchemaDump(p, folder, k);
     }
-    return 1;
+    return kSchemaRead;
 }
 
 void FreeSchema(Project& p, int k) {
@@ -159,9 +155,9 @@ void FreeTempSchema(Project& p) {
     p.rec.TempSchemaActive = 0;
 }
 
-int LoadSchemaForEdit(Context& ctx, int k, std::string_view typedName, bool templateFile) {
+FileResult LoadSchemaForEdit(Project& p, const std::string& folder, int k,
+                             std::string_view typedName, bool templateFile) {
     if (!ValidApp(k)) return kFileNothingAttempted;
-    Project& p = ctx.project;
     const auto app = static_cast<std::size_t>(k);
     FreeTempSchema(p);
 
@@ -170,7 +166,7 @@ int LoadSchemaForEdit(Context& ctx, int k, std::string_view typedName, bool temp
         templateFile ? std::string(typedName) : p.ent.EntitySchFileName[app].str();
     if (IsBlank(name)) return kFileNameBlank;
 
-    LineReader in(ResolveFolder(ctx, FolderCode::DialogProject, k) + name);
+    LineReader in(folder + name);
     if (!in.isOpen()) return kFileNotOpened;
 
     p.rec.TempSchemaActive = 1;
@@ -183,14 +179,13 @@ int LoadSchemaForEdit(Context& ctx, int k, std::string_view typedName, bool temp
     return kFileDone;
 }
 
-int WriteSchema(Context& ctx, int k) {
+FileResult WriteSchema(Project& p, const std::string& folder, const std::string& configFolder,
+                       int k) {
     if (!ValidApp(k)) return kFileNothingAttempted;
-    Project& p = ctx.project;
     const auto app = static_cast<std::size_t>(k);
     if (p.rec.TempSchemaActive != 1) return kFileDone;
     if (p.projectSlot == 0) p.projectSlot = 1;
 
-    const std::string folder = ResolveFolder(ctx, FolderCode::SchemaWrite, k);
     if (IsBlank(folder)) return kFileFolderBlank;
 
     // A version "1" configuration moves to the prefixed name. The new name and version are
@@ -223,14 +218,14 @@ int WriteSchema(Context& ctx, int k) {
         out.writeLine("</attr>");
     }
     out.writeLine("</attr-group>");
-    const int rc = out.commit();
+    const FileResult rc = out.commit();
     if (rc != kFileDone) return rc;
 
     if (upgrade) {
         p.ent.EntitySchFileName[app] = name;
         p.ent.EntityVersion[app] = "2";
         // Its failure is the caller's to see at the next Save: the project is modified.
-        WriteAppConfig(ctx, k);
+        WriteAppConfig(p, configFolder, k);
         p.MarkModified();
     }
     return kFileDone;

@@ -3,21 +3,20 @@
 #include <algorithm>
 
 #include "base/file_io.h"
+#include "base/system_log.h"
 #include "base/text.h"
 #include "project/match_rules_file.h"
 #include "project/records.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
 
 namespace qav {
 
 namespace {
 
-constexpr int kPairKind = 1;
-constexpr int kMergeKind = 2;
-constexpr int kSubscribeKind = 3;
-constexpr int kPublishKind = 4;
-constexpr int kMatchKind = 5;
+// A cell's position in a map row.
+constexpr std::size_t At(MapCell cell) {
+    return static_cast<std::size_t>(cell);
+}
 constexpr int kRowsPerPage = 8;
 constexpr std::string_view kClearedPair = "-#-";
 
@@ -45,46 +44,45 @@ bool IsValidMapPair(std::string_view v) {
     return TextBefore(v, "#") != "-1" && TextAfter(v, "#") != "-1";
 }
 
-bool StoreSchemaMapCell(Context& ctx, int kind, int k, int row, std::string_view value,
+bool StoreSchemaMapCell(Project& p, MapCell cell, int app, int row, std::string_view value,
                         bool absolute) {
-    Project& p = ctx.project;
+    const int kind = static_cast<int>(cell);
     const std::uint8_t ui = p.state.ProjectUIState;
     if (ui != kUiReady && ui != kUiLoading) return false;
-    if (kind == kPairKind && !IsValidMapPair(value)) return false;
+    if (cell == MapCell::Pair && !IsValidMapPair(value)) return false;
     // Only applications 2..5 have map cells.
-    if (k < 2 || k > kAppCount || kind < 1 || kind > kSchemaMapCells) return false;
+    if (app < 2 || app > kAppCount || kind < 1 || kind > kSchemaMapCells) return false;
     if (row < 1 || row > kSchemaMapRows) return false;
     if (!absolute) {
         // A page that was never set is the first page.
-        const int page = std::max<int>(p.schemaMap.MapPage[static_cast<std::size_t>(k)], 1);
+        const int page = std::max<int>(p.schemaMap.MapPage[static_cast<std::size_t>(app)], 1);
         row = (page - 1) * kRowsPerPage + row;
     }
     if (row < 1 || row > kSchemaMapRows) return false;
 
-    auto& rows = p.schemaMap.cells[static_cast<std::size_t>(k)];
-    auto& cell = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(kind)];
-    if (kind == kPairKind) {
+    auto& rows = p.schemaMap.cells[static_cast<std::size_t>(app)];
+    auto& stored = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(kind)];
+    if (cell == MapCell::Pair) {
         // One side not chosen: the row's pair is cleared.
         if (Contains(value, "#-") || value.substr(0, 2) == "-#") {
-            cell = kClearedPair;
+            stored = kClearedPair;
             p.MarkModified();
             return false;
         }
         const BText<128> candidate(value);
-        for (int r = 1; r <= LastMapRow(p, k); ++r) {
-            const auto& pair = rows[static_cast<std::size_t>(r)][kPairKind];
+        for (int r = 1; r <= LastMapRow(p, app); ++r) {
+            const auto& pair = rows[static_cast<std::size_t>(r)][At(MapCell::Pair)];
             // The filled rows end at the first row without a pair.
             if (!IsValidMapPair(pair)) break;
             if (pair == candidate) return true;
         }
     }
-    cell = value;
+    stored = value;
     p.MarkModified();
     return false;
 }
 
-int ReadSchemaMap(Context& ctx) {
-    Project& p = ctx.project;
+FileResult ReadSchemaMap(Project& p, SystemLog& log, FileDiagnostic& error) {
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;
     const std::string path = folder + SchemaMapFileName(p);
@@ -119,13 +117,13 @@ int ReadSchemaMap(Context& ctx) {
         if (t.tag == "entity-no") {
             long long n = 0;
             if (!ParseInt(t.value, n)) {
-                ctx.lastFileError = FileDiagnostic{path, in.lineNumber(), "entity-no", t.value};
+                error = FileDiagnostic{path, in.lineNumber(), "entity-no", t.value};
                 return kFileConversionError;
             }
             if (n < 1 || n > kAppCount) {
-                ctx.log("Issue:qavReadSchemaMap:entity-no " + t.value + " at line " +
-                        std::to_string(in.lineNumber()) + " of " + path +
-                        " is not an application number - block ignored");
+                log.write("Issue:qavReadSchemaMap:entity-no " + t.value + " at line " +
+                          std::to_string(in.lineNumber()) + " of " + path +
+                          " is not an application number - block ignored");
                 app = 0;
             } else {
                 app = static_cast<int>(n);
@@ -147,23 +145,22 @@ int ReadSchemaMap(Context& ctx) {
         if (t.tag == "idv-name") {
             idvName = t.value;
         } else if (t.tag == "app-name") {
-            StoreSchemaMapCell(ctx, kPairKind, app, row, idvName + "#" + t.value, true);
+            StoreSchemaMapCell(p, MapCell::Pair, app, row, idvName + "#" + t.value, true);
         } else if (t.tag == "merge-auth") {
-            StoreSchemaMapCell(ctx, kMergeKind, app, row, t.value, true);
+            StoreSchemaMapCell(p, MapCell::MergeAuthority, app, row, t.value, true);
         } else if (t.tag == "subscribe") {
-            StoreSchemaMapCell(ctx, kSubscribeKind, app, row, t.value, true);
+            StoreSchemaMapCell(p, MapCell::Subscribe, app, row, t.value, true);
         } else if (t.tag == "publish") {
-            StoreSchemaMapCell(ctx, kPublishKind, app, row, t.value, true);
+            StoreSchemaMapCell(p, MapCell::Publish, app, row, t.value, true);
         } else if (t.tag == "match") {
-            StoreSchemaMapCell(ctx, kMatchKind, app, row, t.value, true);
+            StoreSchemaMapCell(p, MapCell::Match, app, row, t.value, true);
             ruleDone = true;
         }
     }
     return in.readFailed() ? kFileCloseFailed : kFileDone;
 }
 
-int WriteSchemaMap(Context& ctx) {
-    Project& p = ctx.project;
+FileResult WriteSchemaMap(Project& p) {
     if (p.projectSlot == 0) p.projectSlot = 1;
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;
@@ -185,16 +182,16 @@ int WriteSchemaMap(Context& ctx) {
         const int lastRow = k >= 2 ? LastMapRow(p, k) : 0;
         for (int r = 1; r <= lastRow; ++r) {
             const auto& cells = p.schemaMap.cells[kk][static_cast<std::size_t>(r)];
-            const std::string idv = TextBefore(cells[kPairKind], "#");
+            const std::string idv = TextBefore(cells[At(MapCell::Pair)], "#");
             // Empty and cleared rows are left out; the rows that follow move up on reading.
             if (idv == "-1" || idv == "-") continue;
             out.writeLine("<qav-rule name=\"qav-schema-map\">");
             out.writeLine(Element("idv-name", idv));
-            out.writeLine(Element("app-name", TextAfter(cells[kPairKind], "#")));
-            out.writeLine(Element("merge-auth", cells[kMergeKind]));
-            out.writeLine(Element("subscribe", cells[kSubscribeKind]));
-            out.writeLine(Element("publish", cells[kPublishKind]));
-            out.writeLine(Element("match", cells[kMatchKind]));
+            out.writeLine(Element("app-name", TextAfter(cells[At(MapCell::Pair)], "#")));
+            out.writeLine(Element("merge-auth", cells[At(MapCell::MergeAuthority)]));
+            out.writeLine(Element("subscribe", cells[At(MapCell::Subscribe)]));
+            out.writeLine(Element("publish", cells[At(MapCell::Publish)]));
+            out.writeLine(Element("match", cells[At(MapCell::Match)]));
             out.writeLine("</qav-rule>");
         }
         // Closed for every block written: an unclosed block would swallow the next one.

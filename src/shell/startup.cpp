@@ -13,6 +13,7 @@
 #include "project/schema_map_file.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/project_files.h"
 
 namespace qav {
 
@@ -183,7 +184,7 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     p.state.ProjectUIState = kUiLoading;
     for (int k = 1; k <= kAppCount; ++k) p.schemaMap.MapPage[static_cast<std::size_t>(k)] = 1;
     RememberNames(p);
-    ReadMatchRules(ctx);
+    ReadMatchRules(p);
     if (ConversionFailed(ctx, ReadSchemaMap(ctx))) return OpenResult::kStopped;
 
     // Step 17.

@@ -8,6 +8,7 @@
 
 #include "base/file_io.h"
 #include "shell/context.h"
+#include "shell/project_files.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 

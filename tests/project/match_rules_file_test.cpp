@@ -80,13 +80,13 @@ TEST_F(MatchRulesFileTest, AllNineRuleSetsSurviveWriteAndRead) {
             if (p >= 4) set.bracket[p] = (static_cast<std::size_t>(i) + p) % 3 == 0 ? ")" : "";
         }
     }
-    ASSERT_EQ(WriteMatchRules(m_ctx), kFileDone);
+    ASSERT_EQ(WriteMatchRules(m_ctx.project), kFileDone);
     EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.path() + "/");
 
     test::RecordingHost host;
     Context back(host);
     Prepare(back);
-    ASSERT_EQ(ReadMatchRules(back), kFileDone);
+    ASSERT_EQ(ReadMatchRules(back.project), kFileDone);
     for (std::size_t i = 1; i <= kAppSlots; ++i) {
         SCOPED_TRACE(i);
         const auto& want = m_ctx.project.matchRules.sets[i];
@@ -111,7 +111,7 @@ TEST_F(MatchRulesFileTest, FileIsByteExact) {
     // Not shown in the file: the first condition has no bracket.
     sets[2].bracket[3] = ")";
 
-    ASSERT_EQ(WriteMatchRules(m_ctx), kFileDone);
+    ASSERT_EQ(WriteMatchRules(m_ctx.project), kFileDone);
     const std::string bytes = ReadBytes(FilePath());
 
     // A last line without CR LF is marked "<no CR LF>" and fails the last-line check below.
@@ -173,7 +173,7 @@ TEST_F(MatchRulesFileTest, ReadingRules) {
         Context ctx(host);
         Prepare(ctx);
         WriteRuleFile(c.body);
-        ASSERT_EQ(ReadMatchRules(ctx), kFileDone);
+        ASSERT_EQ(ReadMatchRules(ctx.project), kFileDone);
         const auto& s = ctx.project.matchRules.sets[c.set];
         EXPECT_EQ(s.MatchNo, c.matchNo);
         EXPECT_EQ(s.cell[1], c.type);
@@ -191,7 +191,7 @@ TEST_F(MatchRulesFileTest, LineFeedOnlyFileReads) {
     std::string text;
     for (const auto& l : Block("1", "IDV", {{"mail", "mail", "", ""}})) text += l + "\n";
     WriteBytes(FilePath(), text);
-    ASSERT_EQ(ReadMatchRules(m_ctx), kFileDone);
+    ASSERT_EQ(ReadMatchRules(m_ctx.project), kFileDone);
     EXPECT_EQ(m_ctx.project.matchRules.sets[1].cell[1], "IDV");
     EXPECT_EQ(m_ctx.project.matchRules.sets[1].cell[3], "mail#mail");
 }
@@ -251,7 +251,7 @@ TEST_F(MatchRulesFileTest, BadInputIsReadWithoutHarm) {
         Context ctx(host);
         Prepare(ctx);
         WriteRuleFile(c.body);
-        EXPECT_EQ(ReadMatchRules(ctx), kFileDone);
+        EXPECT_EQ(ReadMatchRules(ctx.project), kFileDone);
         c.check(ctx);
     }
 }
@@ -259,17 +259,17 @@ TEST_F(MatchRulesFileTest, BadInputIsReadWithoutHarm) {
 TEST_F(MatchRulesFileTest, FolderAndFileFailures) {
     // A blank project folder: neither read nor written.
     m_ctx.project.rec.ProjPath = "";
-    EXPECT_EQ(ReadMatchRules(m_ctx), kFileFolderBlank);
-    EXPECT_EQ(WriteMatchRules(m_ctx), kFileFolderBlank);
+    EXPECT_EQ(ReadMatchRules(m_ctx.project), kFileFolderBlank);
+    EXPECT_EQ(WriteMatchRules(m_ctx.project), kFileFolderBlank);
 
     // A missing file is skipped with "not opened".
     m_ctx.project.rec.ProjPath = m_dir.path();
-    EXPECT_EQ(ReadMatchRules(m_ctx), kFileNotOpened);
+    EXPECT_EQ(ReadMatchRules(m_ctx.project), kFileNotOpened);
 
     // A folder below a regular file cannot hold the file.
     WriteBytes(m_dir / "plain", "x");
     m_ctx.project.rec.ProjPath = m_dir / "plain/sub";
-    EXPECT_EQ(WriteMatchRules(m_ctx), kFileNotOpened);
+    EXPECT_EQ(WriteMatchRules(m_ctx.project), kFileNotOpened);
 }
 
 TEST_F(MatchRulesFileTest, FailedSaveLeavesWhatWasThere) {
@@ -277,7 +277,7 @@ TEST_F(MatchRulesFileTest, FailedSaveLeavesWhatWasThere) {
     // stays, with no temporary file left beside it.
     fs::create_directory(FilePath());
     WriteBytes(FilePath() / "keep.txt", "old");
-    EXPECT_EQ(WriteMatchRules(m_ctx), kFileNotOpened);
+    EXPECT_EQ(WriteMatchRules(m_ctx.project), kFileNotOpened);
     EXPECT_EQ(ReadBytes(FilePath() / "keep.txt"), "old");
     int entries = 0;
     for (const auto& e : fs::directory_iterator(m_dir.path())) {
@@ -286,13 +286,13 @@ TEST_F(MatchRulesFileTest, FailedSaveLeavesWhatWasThere) {
     }
     EXPECT_EQ(entries, 1);
     // Reading a folder in its place is "not opened", not an empty rule table.
-    EXPECT_EQ(ReadMatchRules(m_ctx), kFileNotOpened);
+    EXPECT_EQ(ReadMatchRules(m_ctx.project), kFileNotOpened);
 }
 
 TEST_F(MatchRulesFileTest, SaveReplacesOldFileWhole) {
     WriteBytes(FilePath(), std::string(100000, 'x'));
     m_ctx.project.matchRules.sets[3].cell[3] = "cn#uid";
-    ASSERT_EQ(WriteMatchRules(m_ctx), kFileDone);
+    ASSERT_EQ(WriteMatchRules(m_ctx.project), kFileDone);
     const std::string bytes = ReadBytes(FilePath());
     EXPECT_EQ(bytes.find('x' + std::string(10, 'x')), std::string::npos);
     EXPECT_EQ(bytes.substr(0, 28), "<qav_version>1</qav_version>");

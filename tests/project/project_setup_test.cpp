@@ -10,6 +10,7 @@
 
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/project_files.h"
 #include "support/fixed_clock.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
@@ -95,9 +96,11 @@ protected:
 
 TEST_F(ProjectSetupTest, ExampleLinesByteForByte) {
     FillExample("/projects/HR/");
-    EXPECT_EQ(ProjectSetupFileName(ctx), "HR_Pilot_P1_setup.xml");
-    EXPECT_EQ(Join(ProjectSetupLines(ctx, ProjectSetupFileName(ctx))),
-              ExampleFile("/projects/HR/", "HR_Pilot_P1_setup.xml"));
+    EXPECT_EQ(ProjectSetupFileName(ctx.project), "HR_Pilot_P1_setup.xml");
+    EXPECT_EQ(
+        Join(ProjectSetupLines(ctx.project.rec, ResolveFolder(ctx, FolderCode::ProjectPathValue, 0),
+                               ProjectSetupFileName(ctx.project))),
+        ExampleFile("/projects/HR/", "HR_Pilot_P1_setup.xml"));
 }
 
 TEST_F(ProjectSetupTest, WritesBothFilesByteForByte) {
@@ -109,15 +112,15 @@ TEST_F(ProjectSetupTest, WritesBothFilesByteForByte) {
     // Nothing else (no temporary file) is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(project.path()), fs::directory_iterator()), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(start.path()), fs::directory_iterator()), 1);
-    EXPECT_EQ(WriteProjectSetup(ctx, 3), kFileNothingAttempted);
+    EXPECT_EQ(WriteProjectSetup(ctx, static_cast<SetupWriteMode>(3)), kFileNothingAttempted);
 }
 
 TEST_F(ProjectSetupTest, WriteThenReadBackFieldForField) {
     struct Case {
         const char* label;
         const char* mode;
-        int writeMode;
-        int readMode;
+        SetupWriteMode writeMode;
+        SetupReadMode readMode;
     };
     const Case cases[] = {
         {"project file, MAN", "MAN", kWriteProjectFile, kReadChosenFile},
@@ -230,7 +233,7 @@ TEST_F(ProjectSetupTest, WorkingFolderByPathMode) {
         const char* label;
         const char* mode;
         bool autoOverride;
-        int readMode;
+        SetupReadMode readMode;
         bool inStartFolder;  // else in the folder the file names
     };
     const Case cases[] = {
@@ -277,7 +280,8 @@ TEST_F(ProjectSetupTest, MissingOrUnreadableFileLeavesTheRecord) {
         EXPECT_EQ(ctx.project.rec.ProjName, "HR Pilot");
     }
     EXPECT_EQ(ReadProjectSetup(ctx, kReadDefaultProject), kFileNotOpened);
-    EXPECT_EQ(ReadProjectSetup(ctx, 2, defaultFile()), kFileNothingAttempted);
+    EXPECT_EQ(ReadProjectSetup(ctx, static_cast<SetupReadMode>(2), defaultFile()),
+              kFileNothingAttempted);
     EXPECT_EQ(ctx.project.rec.CustName, "Acme");
 }
 

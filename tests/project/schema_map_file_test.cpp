@@ -9,6 +9,7 @@
 
 #include "base/file_io.h"
 #include "shell/context.h"
+#include "shell/project_files.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -93,14 +94,15 @@ TEST_F(SchemaMapFileTest, EveryMapRowSurvivesWriteAndRead) {
             std::min(m_ctx.project.SchemaRowCount[static_cast<std::size_t>(k)], kSchemaMapRows);
         for (int r = 1; r <= last; ++r) {
             const std::string tag = std::to_string(k) + "_" + std::to_string(r);
-            ASSERT_FALSE(StoreSchemaMapCell(m_ctx, 1, k, r, "idv" + tag + "#app" + tag, true));
-            StoreSchemaMapCell(m_ctx, 2, k, r, merges[r % 3], true);
-            StoreSchemaMapCell(m_ctx, 3, k, r, syncs[r % 2], true);
-            StoreSchemaMapCell(m_ctx, 4, k, r, syncs[(r + 1) % 2], true);
-            StoreSchemaMapCell(m_ctx, 5, k, r, r % 4 == 0 ? "Y" : "", true);
+            ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, k, r,
+                                            "idv" + tag + "#app" + tag, true));
+            StoreSchemaMapCell(m_ctx.project, MapCell::MergeAuthority, k, r, merges[r % 3], true);
+            StoreSchemaMapCell(m_ctx.project, MapCell::Subscribe, k, r, syncs[r % 2], true);
+            StoreSchemaMapCell(m_ctx.project, MapCell::Publish, k, r, syncs[(r + 1) % 2], true);
+            StoreSchemaMapCell(m_ctx.project, MapCell::Match, k, r, r % 4 == 0 ? "Y" : "", true);
         }
     }
-    ASSERT_EQ(WriteSchemaMap(m_ctx), kFileDone);
+    ASSERT_EQ(WriteSchemaMap(m_ctx.project), kFileDone);
     EXPECT_EQ(m_ctx.project.rec.ProjPath, m_dir.path() + "/");
     // App1's block is its header and the closing line, nothing else.
     const std::string app1 = Join(EntityHead(1, "IDV", "Vault", 1)) + "</entity>\r\n<entity>";
@@ -128,19 +130,19 @@ TEST_F(SchemaMapFileTest, FileIsByteExact) {
     m_ctx.project.rec.AppEnabled[1] = 1;
     m_ctx.project.StoreSystemType(2, "AD");
     m_ctx.project.StoreSystemName(2, "Corp AD");
-    StoreSchemaMapCell(m_ctx, 1, 2, 2, "mail#userPrincipalName", true);
-    StoreSchemaMapCell(m_ctx, 2, 2, 2, "App", true);
-    StoreSchemaMapCell(m_ctx, 3, 2, 2, "ignore", true);
-    StoreSchemaMapCell(m_ctx, 4, 2, 2, "sync", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 2, 2, "mail#userPrincipalName", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::MergeAuthority, 2, 2, "App", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Subscribe, 2, 2, "ignore", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Publish, 2, 2, "sync", true);
     // A cleared row and a row with settings but no pair are left out.
-    StoreSchemaMapCell(m_ctx, 1, 2, 3, "cn#-", true);
-    StoreSchemaMapCell(m_ctx, 2, 2, 4, "IDV", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 2, 3, "cn#-", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::MergeAuthority, 2, 4, "IDV", true);
     // Past App2's schema rows: not written.
-    StoreSchemaMapCell(m_ctx, 1, 2, 12, "sn#sn", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 2, 12, "sn#sn", true);
     // App3 has rows but App5 has none: no block for App5.
     m_ctx.project.SchemaRowCount = {kMaxRecordValues, 6, 11, 0, 0, 0};
 
-    ASSERT_EQ(WriteSchemaMap(m_ctx), kFileDone);
+    ASSERT_EQ(WriteSchemaMap(m_ctx.project), kFileDone);
     std::vector<std::string> want = {"<qav_version>1</qav_version>", "<qav_project>1</qav_project>",
                                      "<qav_project-name>HR Pilot</qav_project-name>"};
     Append(want, EntityHead(1, "IDV", "Vault", 1));
@@ -167,32 +169,32 @@ TEST_F(SchemaMapFileTest, StoreChecksPairs) {
         test::RecordingHost host;
         Context ctx(host);
         Prepare(ctx);
-        StoreSchemaMapCell(ctx, 1, 3, 2, "old#one", true);
+        StoreSchemaMapCell(ctx.project, MapCell::Pair, 3, 2, "old#one", true);
         ctx.project.state.ProjectUIState = kUiReady;
-        EXPECT_FALSE(StoreSchemaMapCell(ctx, 1, 3, 2, c.value, true));
+        EXPECT_FALSE(StoreSchemaMapCell(ctx.project, MapCell::Pair, 3, 2, c.value, true));
         EXPECT_EQ(Cell(ctx, 3, 2, 1), c.stored);
         // Only a store marks the project modified.
         EXPECT_EQ(ctx.project.state.ProjectModified, std::string(c.stored) == "old#one" ? 0 : 1);
     }
     // A value longer than a cell keeps its first 128 characters.
     const std::string longPair = std::string(100, 'a') + "#" + std::string(100, 'b');
-    EXPECT_FALSE(StoreSchemaMapCell(m_ctx, 1, 2, 1, longPair, true));
+    EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 2, 1, longPair, true));
     EXPECT_EQ(Cell(m_ctx, 2, 1, 1), longPair.substr(0, 128));
 }
 
 TEST_F(SchemaMapFileTest, StoreRejectsDuplicatePairsOfTheSameApplication) {
-    ASSERT_FALSE(StoreSchemaMapCell(m_ctx, 1, 4, 1, "cn#uid", true));
-    ASSERT_FALSE(StoreSchemaMapCell(m_ctx, 1, 4, 2, "mail#mail", true));
+    ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 1, "cn#uid", true));
+    ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 2, "mail#mail", true));
     m_ctx.project.state.ProjectUIState = kUiReady;
-    EXPECT_TRUE(StoreSchemaMapCell(m_ctx, 1, 4, 5, "mail#mail", true));
+    EXPECT_TRUE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 5, "mail#mail", true));
     EXPECT_EQ(Cell(m_ctx, 4, 5, 1), "");
     EXPECT_EQ(m_ctx.project.state.ProjectModified, 0);
     // Another application may map the same pair.
-    EXPECT_FALSE(StoreSchemaMapCell(m_ctx, 1, 3, 5, "mail#mail", true));
+    EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 3, 5, "mail#mail", true));
     EXPECT_EQ(Cell(m_ctx, 3, 5, 1), "mail#mail");
     // The scan ends at the first row without a pair: a duplicate of a later row is kept.
-    ASSERT_FALSE(StoreSchemaMapCell(m_ctx, 1, 4, 7, "sn#sn", true));
-    EXPECT_FALSE(StoreSchemaMapCell(m_ctx, 1, 4, 8, "sn#sn", true));
+    ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 7, "sn#sn", true));
+    EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 8, "sn#sn", true));
     EXPECT_EQ(Cell(m_ctx, 4, 8, 1), "sn#sn");
 }
 
@@ -213,8 +215,8 @@ TEST_F(SchemaMapFileTest, StoreActsOnlyWhileLoadingOrReady) {
         Context ctx(host);
         Prepare(ctx);
         ctx.project.state.ProjectUIState = c.ui;
-        EXPECT_FALSE(StoreSchemaMapCell(ctx, 1, 2, 1, "cn#uid", true));
-        EXPECT_FALSE(StoreSchemaMapCell(ctx, 2, 2, 1, "App", true));
+        EXPECT_FALSE(StoreSchemaMapCell(ctx.project, MapCell::Pair, 2, 1, "cn#uid", true));
+        EXPECT_FALSE(StoreSchemaMapCell(ctx.project, MapCell::MergeAuthority, 2, 1, "App", true));
         EXPECT_EQ(Cell(ctx, 2, 1, 1), c.stores ? "cn#uid" : "");
         EXPECT_EQ(Cell(ctx, 2, 1, 2), c.stores ? "App" : "");
         EXPECT_EQ(ctx.project.state.ProjectModified, c.modified);
@@ -251,7 +253,8 @@ TEST_F(SchemaMapFileTest, StoreRowsAndApplications) {
         if (c.k >= 1 && c.k <= kAppCount)
             ctx.project.schemaMap.MapPage[static_cast<std::size_t>(c.k)] =
                 static_cast<std::uint8_t>(c.page);
-        EXPECT_FALSE(StoreSchemaMapCell(ctx, 1, c.k, c.row, "cn#uid", c.absolute));
+        EXPECT_FALSE(
+            StoreSchemaMapCell(ctx.project, MapCell::Pair, c.k, c.row, "cn#uid", c.absolute));
         int found = 0;
         for (int k = 1; k <= kAppCount; ++k) {
             for (int r = 1; r <= kSchemaMapRows; ++r) {
@@ -346,10 +349,10 @@ TEST_F(SchemaMapFileTest, ReadingMaps) {
 
 TEST_F(SchemaMapFileTest, MapOfLaterApplicationSurvivesGap) {
     m_ctx.project.SchemaRowCount = {kMaxRecordValues, 6, 0, 0, 13, 9};
-    StoreSchemaMapCell(m_ctx, 1, 4, 1, "givenName#FIRST", true);
-    StoreSchemaMapCell(m_ctx, 2, 4, 1, "App", true);
-    StoreSchemaMapCell(m_ctx, 1, 5, 1, "sn#LAST", true);
-    ASSERT_EQ(WriteSchemaMap(m_ctx), kFileDone);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 1, "givenName#FIRST", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::MergeAuthority, 4, 1, "App", true);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 5, 1, "sn#LAST", true);
+    ASSERT_EQ(WriteSchemaMap(m_ctx.project), kFileDone);
 
     test::RecordingHost host;
     Context back(host);
@@ -487,21 +490,21 @@ TEST_F(SchemaMapFileTest, BadInputIsReadWithoutHarm) {
 TEST_F(SchemaMapFileTest, FolderAndFileFailures) {
     m_ctx.project.rec.ProjPath = "";
     EXPECT_EQ(ReadSchemaMap(m_ctx), kFileFolderBlank);
-    EXPECT_EQ(WriteSchemaMap(m_ctx), kFileFolderBlank);
+    EXPECT_EQ(WriteSchemaMap(m_ctx.project), kFileFolderBlank);
 
     m_ctx.project.rec.ProjPath = m_dir.path();
     EXPECT_EQ(ReadSchemaMap(m_ctx), kFileNotOpened);
 
     WriteBytes(m_dir / "plain", "x");
     m_ctx.project.rec.ProjPath = m_dir / "plain/sub";
-    EXPECT_EQ(WriteSchemaMap(m_ctx), kFileNotOpened);
+    EXPECT_EQ(WriteSchemaMap(m_ctx.project), kFileNotOpened);
 }
 
 TEST_F(SchemaMapFileTest, FailedSaveLeavesWhatWasThere) {
     fs::create_directory(FilePath());
     WriteBytes(FilePath() / "keep.txt", "old");
-    StoreSchemaMapCell(m_ctx, 1, 2, 1, "cn#uid", true);
-    EXPECT_EQ(WriteSchemaMap(m_ctx), kFileNotOpened);
+    StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 2, 1, "cn#uid", true);
+    EXPECT_EQ(WriteSchemaMap(m_ctx.project), kFileNotOpened);
     EXPECT_EQ(ReadBytes(FilePath() / "keep.txt"), "old");
     int entries = 0;
     for (const auto& e : fs::directory_iterator(m_dir.path())) {

@@ -13,6 +13,7 @@
 #include "project/schema_file.h"
 #include "project/schema_map_file.h"
 #include "shell/context.h"
+#include "shell/project_files.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -147,10 +148,10 @@ TEST(WholeProjectTest, EveryFileReadsBackAndRewritesIdentically) {
             row[5] = r == 1 ? "match" : "";
         }
     }
-    ASSERT_EQ(WriteMatchRules(a), kFileDone);
-    ASSERT_EQ(WriteSchemaMap(a), kFileDone);
-    ASSERT_EQ(WriteProjectSetup(a, 1), kFileDone);
-    ASSERT_EQ(WriteProjectSetup(a, 2), kFileDone);
+    ASSERT_EQ(WriteMatchRules(a.project), kFileDone);
+    ASSERT_EQ(WriteSchemaMap(a.project), kFileDone);
+    ASSERT_EQ(WriteProjectSetup(a, kWriteDefaultProject), kFileDone);
+    ASSERT_EQ(WriteProjectSetup(a, kWriteProjectFile), kFileDone);
     const auto written = Snapshot(dir.path());
     // Setup, default project, five configurations, five schemas, rules and map.
     ASSERT_EQ(written.size(), 14u);
@@ -159,13 +160,13 @@ TEST(WholeProjectTest, EveryFileReadsBackAndRewritesIdentically) {
     Context b(host);
     b.shell.StartFolder = dir.path() + "/";
     b.project.state.ProjectUIState = kUiLoading;
-    ASSERT_EQ(ReadProjectSetup(b, 1), kFileDone);
+    ASSERT_EQ(ReadProjectSetup(b, kReadDefaultProject), kFileDone);
     for (int k = 1; k <= 5; ++k) {
         ASSERT_EQ(b.project.rec.AppEnabled[static_cast<std::size_t>(k)], 1) << k;
         ASSERT_EQ(ReadAppConfig(b, k), kFileDone) << k;
         ASSERT_EQ(LoadSchema(b, k), 1) << k;
     }
-    ASSERT_EQ(ReadMatchRules(b), kFileDone);
+    ASSERT_EQ(ReadMatchRules(b.project), kFileDone);
     ASSERT_EQ(ReadSchemaMap(b), kFileDone);
 
     EXPECT_EQ(b.project.rec.ProjName, "Whole Project");
@@ -188,10 +189,10 @@ TEST(WholeProjectTest, EveryFileReadsBackAndRewritesIdentically) {
         ASSERT_EQ(WriteSchema(b, k), kFileDone) << k;
         ASSERT_EQ(WriteAppConfig(b, k), kFileDone) << k;
     }
-    ASSERT_EQ(WriteMatchRules(b), kFileDone);
-    ASSERT_EQ(WriteSchemaMap(b), kFileDone);
-    ASSERT_EQ(WriteProjectSetup(b, 1), kFileDone);
-    ASSERT_EQ(WriteProjectSetup(b, 2), kFileDone);
+    ASSERT_EQ(WriteMatchRules(b.project), kFileDone);
+    ASSERT_EQ(WriteSchemaMap(b.project), kFileDone);
+    ASSERT_EQ(WriteProjectSetup(b, kWriteDefaultProject), kFileDone);
+    ASSERT_EQ(WriteProjectSetup(b, kWriteProjectFile), kFileDone);
     const auto rewritten = Snapshot(dir.path());
     ASSERT_EQ(rewritten.size(), written.size());
     for (const auto& [name, bytes] : written) {

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/file_io.h"
+#include "project/project_setup.h"
+#include "project/schema_file.h"
+
+namespace qav {
+
+class Context;
+
+// The project files of the open project, each read or written in the folder the folder
+// rules give it; the context's log and lastFileError receive what the readers report.
+
+// The configuration files' folder for the start folder and AUTO switch in force.
+std::string AppConfigFolder(const Context& ctx, bool forWrite);
+FileResult ReadAppConfig(Context& ctx, int app);
+FileResult WriteAppConfig(Context& ctx, int app);
+
+SchemaLoadResult LoadSchema(Context& ctx, int app);
+FileResult LoadSchemaForEdit(Context& ctx, int app, std::string_view typedName, bool templateFile);
+FileResult WriteSchema(Context& ctx, int app);
+
+FileResult ReadSchemaMap(Context& ctx);
+
+// Also sets the shell's ProjectWorkFolder.
+FileResult ReadProjectSetup(Context& ctx, SetupReadMode mode, const std::string& path = {});
+FileResult WriteProjectSetup(Context& ctx, SetupWriteMode mode);
+
+// What the project setup dialog hands to its save.
+struct ProjectDialogFields {
+    std::string custName;
+    std::string siName;
+    std::string projNo;
+    std::string projName;  // the dialog shows it collapsed (CollapseBlanks) after a save
+    std::string path;
+    int pathMode = -1;  // list entry: 0 "AUTO", 1 "MAN", anything else none chosen
+    std::string delim;
+};
+
+// What SaveProjectFromDialog did.
+enum DialogSaveResult : int {
+    kDialogSaved = 0,
+    kDialogRejected = 2,         // a check failed; nothing was stored
+    kDefaultFileNotWritten = 3,  // the default project file could not be written
+    kProjectFileNotWritten = 4,  // the project setup file could not be written
+};
+
+// Checks the dialog's fields, stores them and writes the default project file and the
+// project setup file. Shows the message of the last failing check, or "Could not save
+// Project file 1!" / "...2!". When a UID is generated, *uidShown (if given) receives the
+// text the dialog shows: "ProjUID:" followed by the UID.
+DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& fields,
+                                       bool newMode, std::string* uidShown = nullptr);
+
+}  // namespace qav
