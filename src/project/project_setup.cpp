@@ -69,7 +69,7 @@ FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& st
     std::string line;
     while (in.next(line)) {
         const TagLine t = ScanTagLine(line);
-        if (t.status != 0) continue;
+        if (t.status != kTagLineScanned) continue;
         const std::string& tag = t.tag;
         if (tag == "qav_project") {
             if (t.attr1Name == "projno") r.ProjNo = t.attr1Value;

@@ -277,19 +277,19 @@ void Project::StoreGlobPub(int i, std::string_view v) {
     MarkModified();
 }
 
-int Project::GlobMergeCode(int i) const {
+MergeAuthority Project::GlobMergeCode(int i) const {
     std::string_view v = ent.sysGlobMerge[static_cast<std::size_t>(i)];
-    if (v == "IDV") return 0;
-    if (v == "App" || v == "Application") return 1;
-    return 2;
+    if (v == "IDV") return kMergeIdv;
+    if (v == "App" || v == "Application") return kMergeApp;
+    return kMergeNone;
 }
 
-int Project::GlobSubCode(int i) const {
-    return ent.sysGlobSub[static_cast<std::size_t>(i)] == "ignore" ? 1 : 0;
+SyncFlow Project::GlobSubCode(int i) const {
+    return ent.sysGlobSub[static_cast<std::size_t>(i)] == "ignore" ? kFlowIgnore : kFlowSync;
 }
 
-int Project::GlobPubCode(int i) const {
-    return ent.sysGlobPub[static_cast<std::size_t>(i)] == "ignore" ? 1 : 0;
+SyncFlow Project::GlobPubCode(int i) const {
+    return ent.sysGlobPub[static_cast<std::size_t>(i)] == "ignore" ? kFlowIgnore : kFlowSync;
 }
 
 void Project::StoreSchemaFileName(int i, std::string_view v, bool forcePrefix) {
@@ -353,14 +353,14 @@ bool Project::IsValidAppType(std::string_view v) {
            v == "Generic" || v == "LDAP" || v == "JDBC" || v == "AD";
 }
 
-int MergeAuthCode(std::string_view v) {
-    if (v == "IDV") return 0;
-    if (v == "App") return 1;
-    return 2;
+MergeAuthority MergeAuthCode(std::string_view v) {
+    if (v == "IDV") return kMergeIdv;
+    if (v == "App") return kMergeApp;
+    return kMergeNone;
 }
 
-int SyncCode(std::string_view v) {
-    return v == "sync" ? 0 : 1;
+SyncFlow SyncCode(std::string_view v) {
+    return v == "sync" ? kFlowSync : kFlowIgnore;
 }
 
 }  // namespace qav

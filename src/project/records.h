@@ -181,6 +181,18 @@ struct SchemaMapTable {
     void Clear();
 };
 
+// Which side's value wins a merge (application settings and schema-map cells).
+enum MergeAuthority : int {
+    kMergeIdv = 0,
+    kMergeApp = 1,
+    kMergeNone = 2,
+};
+// Whether values flow in one direction (subscribe or publish).
+enum SyncFlow : int {
+    kFlowSync = 0,
+    kFlowIgnore = 1,
+};
+
 // Project state bytes.
 enum : std::uint8_t {
     kUiCleared = 0,
@@ -232,11 +244,11 @@ public:
     void StoreGlobMerge(int i, std::string_view v);
     void StoreGlobSub(int i, std::string_view v);
     void StoreGlobPub(int i, std::string_view v);
-    // "IDV" 0, "App"/"Application" 1, anything else 2.
-    int GlobMergeCode(int i) const;
-    // "ignore" 1, anything else 0.
-    int GlobSubCode(int i) const;
-    int GlobPubCode(int i) const;
+    // "IDV" kMergeIdv, "App"/"Application" kMergeApp, anything else kMergeNone.
+    MergeAuthority GlobMergeCode(int i) const;
+    // "ignore" kFlowIgnore, anything else kFlowSync.
+    SyncFlow GlobSubCode(int i) const;
+    SyncFlow GlobPubCode(int i) const;
     // The schema-name rule: blank becomes "<systemname>_sch.xml"; unless the configuration
     // version is "1" (or forcePrefix), the project prefix is put in front when missing.
     void StoreSchemaFileName(int i, std::string_view v, bool forcePrefix = false);
@@ -250,7 +262,7 @@ public:
 };
 
 // Merge authority, subscribe and publish texts of the schema map as codes.
-int MergeAuthCode(std::string_view v);  // "IDV" 0, "App" 1, else 2
-int SyncCode(std::string_view v);       // "sync" 0, else 1
+MergeAuthority MergeAuthCode(std::string_view v);  // "IDV", "App", else kMergeNone
+SyncFlow SyncCode(std::string_view v);             // "sync" kFlowSync, else kFlowIgnore
 
 }  // namespace qav

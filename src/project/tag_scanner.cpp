@@ -14,7 +14,7 @@ constexpr char kStopChar = '\x13';
 TagLine ScanTagLine(std::string_view line) {
     TagLine out;
     if (IsBlank(line)) {
-        out.status = 255;
+        out.status = kTagLineBlank;
         return out;
     }
 

@@ -5,6 +5,12 @@
 
 namespace qav {
 
+// What ScanTagLine made of a line.
+enum TagLineStatus : int {
+    kTagLineScanned = 0,
+    kTagLineBlank = 255,  // the line is blank (IsBlank)
+};
+
 // One line of a project file split into its element: `<tag a1="v1" a2="v2">value</tag>`.
 struct TagLine {
     std::string tag;
@@ -14,8 +20,7 @@ struct TagLine {
     // Starts with the blank that separates it from the first attribute (" b").
     std::string attr2Name;
     std::string attr2Value;
-    // 255 when the line is blank (IsBlank), else 0.
-    int status = 0;
+    TagLineStatus status = kTagLineScanned;
 };
 
 // The one-line element scanner of every project file reader (and of the XML export
