@@ -59,7 +59,7 @@ void SetSchema(Context& ctx, int app, const std::vector<const char*>& names) {
     ctx.project.rec.SchemaLoaded[k] = 1;
     ctx.project.rec.AppEnabled[k] = 1;
     ctx.project.SchemaRowCount[k] = static_cast<int>(rows.size()) + 1;
-    BuildAttrPositionMap(ctx, app);
+    BuildAttrPositionMap(ctx.project, ctx.stores, app);
 }
 
 // App1: dn, cn, empNo (8 digits with leading zeros), mail, sn. App2: uid, employeeId

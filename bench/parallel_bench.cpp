@@ -43,6 +43,7 @@
 #include "project/records.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/load_steps.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void SetApp(Context& ctx, int app, const char* type, const char* name,
     ctx.project.rec.AppEnabled[k] = 1;
     ctx.project.rec.AccountStoreLoaded[k] = kStoreReady;
     ctx.project.SchemaRowCount[k] = static_cast<int>(list.size()) + 1;
-    BuildAttrPositionMap(ctx, app);
+    BuildAttrPositionMap(ctx.project, ctx.stores, app);
 }
 
 void SetUpProject(Context& ctx, const fs::path& folder) {

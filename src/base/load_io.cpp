@@ -346,7 +346,7 @@ bool BufferedTextOut::close() {
 
 // ---- LF to CR LF ---------------------------------------------------------------------
 
-int ConvertLfToCrLf(const std::string& from, const std::string& to) {
+LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(from, ec)) return kConversionSourceNotRead;
     struct FileCloser {

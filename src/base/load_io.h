@@ -157,6 +157,6 @@ enum LineEndConversion : int {
 // without a CR before it becomes CR LF, a CR LF stays as it is, and a last line without
 // a line end gets one. All other bytes are copied unchanged. On failure the copy is
 // removed, so a half-written copy is never read.
-int ConvertLfToCrLf(const std::string& from, const std::string& to);
+LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to);
 
 }  // namespace qav

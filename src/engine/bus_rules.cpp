@@ -59,8 +59,8 @@ void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
     const std::string_view attrX = ent.EntityAccntCtrlAttr[x].view();
     const std::string_view valX = ent.EntityAccntCtrlAttrVal[x].view();
     if (!IsNullValue(attr1) && !IsNullValue(val1) && !IsNullValue(attrX) && !IsNullValue(valX)) {
-        plan.ctrlPosA = PositionOfName(ctx, 1, UpperAscii(attr1));
-        plan.ctrlPosX = PositionOfName(ctx, X, UpperAscii(attrX));
+        plan.ctrlPosA = PositionOfName(ctx.stores, 1, UpperAscii(attr1));
+        plan.ctrlPosX = PositionOfName(ctx.stores, X, UpperAscii(attrX));
         // An attribute that is not loaded has no value to compare: no account control.
         plan.accntCtrl = plan.ctrlPosA != 0 && plan.ctrlPosX != 0;
         plan.enabledA = UpperAscii(val1);

@@ -370,9 +370,11 @@ indexArr5 IndexArr5Of(const Context& ctx, int app) {
     if (app < 1 || app > kAppCount) return {};
     const std::size_t k = Ix(app);
     const EntityR& e = ctx.project.ent;
-    return {PositionOfRow(ctx, app, e.EntdnIdx[k]), PositionOfRow(ctx, app, e.EntFirstNameIdx[k]),
-            PositionOfRow(ctx, app, e.EntLastNameIdx[k]),
-            PositionOfRow(ctx, app, e.EntNamingIdx[k]), PositionOfRow(ctx, app, e.EntUIDIdx[k])};
+    return {PositionOfRow(ctx.stores, app, e.EntdnIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntFirstNameIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntLastNameIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntNamingIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntUIDIdx[k])};
 }
 
 int qavRepParallelEnt1EntX(Context& ctx, int X, int direction, MatchScan scan) {

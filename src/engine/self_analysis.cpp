@@ -40,7 +40,7 @@ int AccntCtrlPosition(const Context& ctx, int e) {
     // Without an "enabled" value no account could ever count as enabled, and every account
     // would be reported as not enabled.
     if (IsNullValue(ctx.project.ent.EntityAccntCtrlAttrVal[k].view())) return 0;
-    return PositionOfName(ctx, e, UpperAscii(ctx.project.ent.EntityAccntCtrlAttr[k].view()));
+    return PositionOfName(ctx.stores, e, UpperAscii(ctx.project.ent.EntityAccntCtrlAttr[k].view()));
 }
 
 std::string_view TrimBlanksAndTabs(std::string_view v) {
@@ -112,7 +112,7 @@ void Entitlements(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordR
         }
         if (IsNullValue(item)) continue;
         ++count;
-        if (AuxValueOf(ctx, e, item, value) == kAuxFound) {
+        if (AuxValueOf(ctx.project, ctx.stores, e, item, value) == kAuxFound) {
             ++stats.ElevatedPrivUsers[k];
             SelfRow(ctx, e, Aindex, rec, "Member of entitlement:" + item, "self-entitlement");
         }
@@ -126,18 +126,21 @@ indexArr5 SelfIdentityIndex(const Context& ctx, int e) {
     if (!ValidApp(e)) return {};
     const auto k = static_cast<std::size_t>(e);
     const EntityR& ent = ctx.project.ent;
-    return {PositionOfRow(ctx, e, ent.EntUIDIdx[k]), PositionOfRow(ctx, e, ent.EntFirstNameIdx[k]),
-            PositionOfRow(ctx, e, ent.EntLastNameIdx[k]),
-            PositionOfRow(ctx, e, ent.EntNamingIdx[k]), PositionOfRow(ctx, e, ent.EntdnIdx[k])};
+    return {PositionOfRow(ctx.stores, e, ent.EntUIDIdx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntFirstNameIdx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntLastNameIdx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntNamingIdx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntdnIdx[k])};
 }
 
 indexArr5 SelfCheckIndex(const Context& ctx, int e) {
     if (!ValidApp(e)) return {};
     const auto k = static_cast<std::size_t>(e);
     const EntityR& ent = ctx.project.ent;
-    return {PositionOfRow(ctx, e, ent.EntMGRIdx[k]), PositionOfRow(ctx, e, ent.EntLLOG1Idx[k]),
-            PositionOfRow(ctx, e, ent.EntLLOG2Idx[k]), PositionOfRow(ctx, e, ent.EntENTMTIdx[k]),
-            0};
+    return {PositionOfRow(ctx.stores, e, ent.EntMGRIdx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntLLOG1Idx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntLLOG2Idx[k]),
+            PositionOfRow(ctx.stores, e, ent.EntENTMTIdx[k]), 0};
 }
 
 int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::string_view message,

@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "shell/context.h"
-#include "shell/folders.h"
 
 namespace qav {
 
@@ -217,86 +215,85 @@ bool IsXCode(std::string_view code) {
 
 }  // namespace
 
-void InitAccountStore(Context& ctx, int app) {
-    if (!ValidApp(app) || ctx.project.rec.AppEnabled[Ix(app)] != 1) return;
-    ctx.stores[app].accounts.clear();
-    ctx.project.rec.AccountStoreLoaded[Ix(app)] =
-        IsNullValue(ctx.project.ent.EntityFileName[Ix(app)].view()) ? kStoreNoInput : kStoreReady;
+void InitAccountStore(Project& project, Stores& stores, int app) {
+    if (!ValidApp(app) || project.rec.AppEnabled[Ix(app)] != 1) return;
+    stores[app].accounts.clear();
+    project.rec.AccountStoreLoaded[Ix(app)] =
+        IsNullValue(project.ent.EntityFileName[Ix(app)].view()) ? kStoreNoInput : kStoreReady;
 }
 
-void AppendAccount(Context& ctx, int app, const EntSystemMemR& rec) {
+void AppendAccount(Stores& stores, int app, const EntSystemMemR& rec) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].accounts.append(rec);
+    stores[app].accounts.append(rec);
 }
 
-void ReleaseAccountStore(Context& ctx, int app) {
+void ReleaseAccountStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    auto& state = ctx.project.rec.AccountStoreLoaded[Ix(app)];
-    ctx.stores[app].accounts.clear();
+    auto& state = project.rec.AccountStoreLoaded[Ix(app)];
+    stores[app].accounts.clear();
     if (state == kStoreReady) state = kStoreEmpty;
 }
 
-void InitAuxStore(Context& ctx, int app) {
+void InitAuxStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].aux.clear();
-    ctx.project.rec.AuxStoreLoaded[Ix(app)] = kStoreReady;
+    stores[app].aux.clear();
+    project.rec.AuxStoreLoaded[Ix(app)] = kStoreReady;
 }
 
-void AppendAux(Context& ctx, int app, const AuxEntryR& e) {
-    if (ValidApp(app)) ctx.stores[app].aux.append(e);
+void AppendAux(Stores& stores, int app, const AuxEntryR& e) {
+    if (ValidApp(app)) stores[app].aux.append(e);
 }
 
-void ReleaseAuxStore(Context& ctx, int app) {
+void ReleaseAuxStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].aux.clear();
-    ctx.project.rec.AuxStoreLoaded[Ix(app)] = kStoreEmpty;
+    stores[app].aux.clear();
+    project.rec.AuxStoreLoaded[Ix(app)] = kStoreEmpty;
 }
 
-void InitMaskStore(Context& ctx, int app) {
+void InitMaskStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].masks.clear();
-    ctx.project.rec.SamStoreLoaded[Ix(app)] = kStoreReady;
+    stores[app].masks.clear();
+    project.rec.SamStoreLoaded[Ix(app)] = kStoreReady;
 }
 
-void AppendMask(Context& ctx, int app, const SpecialMaskR& e) {
-    if (ValidApp(app)) ctx.stores[app].masks.push_back(e);
+void AppendMask(Stores& stores, int app, const SpecialMaskR& e) {
+    if (ValidApp(app)) stores[app].masks.push_back(e);
 }
 
-void ReleaseMaskStore(Context& ctx, int app) {
+void ReleaseMaskStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].masks.clear();
-    ctx.project.rec.SamStoreLoaded[Ix(app)] = kStoreEmpty;
+    stores[app].masks.clear();
+    project.rec.SamStoreLoaded[Ix(app)] = kStoreEmpty;
 }
 
-void InitGroupStore(Context& ctx, int app) {
+void InitGroupStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].groups.clear();
-    ctx.project.rec.GroupStoreLoaded[Ix(app)] = kStoreReady;
+    stores[app].groups.clear();
+    project.rec.GroupStoreLoaded[Ix(app)] = kStoreReady;
 }
 
-void AppendGroup(Context& ctx, int app, const qavUnixGrpR& g) {
-    if (ValidApp(app)) ctx.stores[app].groups.push_back(g);
+void AppendGroup(Stores& stores, int app, const qavUnixGrpR& g) {
+    if (ValidApp(app)) stores[app].groups.push_back(g);
 }
 
-void ReleaseGroupStore(Context& ctx, int app) {
+void ReleaseGroupStore(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return;
-    ctx.stores[app].groups.clear();
-    ctx.project.rec.GroupStoreLoaded[Ix(app)] = kStoreEmpty;
+    stores[app].groups.clear();
+    project.rec.GroupStoreLoaded[Ix(app)] = kStoreEmpty;
 }
 
-void ReleaseAllStores(Context& ctx) {
+void ReleaseAllStores(Project& project, Stores& stores) {
     for (int app = 1; app <= kAppCount; ++app) {
-        ReleaseAccountStore(ctx, app);
-        ReleaseAuxStore(ctx, app);
-        ReleaseMaskStore(ctx, app);
-        ReleaseGroupStore(ctx, app);
+        ReleaseAccountStore(project, stores, app);
+        ReleaseAuxStore(project, stores, app);
+        ReleaseMaskStore(project, stores, app);
+        ReleaseGroupStore(project, stores, app);
     }
 }
 
-int BuildAttrPositionMap(Context& ctx, int app) {
+int BuildAttrPositionMap(Project& project, Stores& stores, int app) {
     if (!ValidApp(app)) return 0;
     AttrPositionMap map;
-    const Project& project = ctx.project;
     if (project.rec.SchemaLoaded[Ix(app)] == 1) {
         const SchemaList& rows = project.schema[Ix(app)];
         const int rowCount = project.SchemaRowCount[Ix(app)];
@@ -316,7 +313,7 @@ int BuildAttrPositionMap(Context& ctx, int app) {
             map.AttrNameUp[pos] = UpperAscii(row.attrName.view());
             SpecialCode c{};
             if (SpecialCodeOf(code, c)) {
-                if (std::uint8_t* idx = IndexField(ctx.project.ent, c, app)) {
+                if (std::uint8_t* idx = IndexField(project.ent, c, app)) {
                     // The index fields are bytes: a row beyond 255 cannot be named there, and
                     // a wrapped number would point at another attribute.
                     *idx = r <= 255 ? static_cast<std::uint8_t>(r) : 0;
@@ -326,13 +323,13 @@ int BuildAttrPositionMap(Context& ctx, int app) {
         }
         map.count = p - 1;
     }
-    ctx.stores[app].positions = map;
+    stores[app].positions = map;
     return map.count;
 }
 
-int PositionOfRow(const Context& ctx, int app, int row) {
+int PositionOfRow(const Stores& stores, int app, int row) {
     if (!ValidApp(app) || row <= 0) return 0;
-    const AttrPositionMap& map = ctx.stores[app].positions;
+    const AttrPositionMap& map = stores[app].positions;
     if (row < 256) return map.PosOfRow[static_cast<std::size_t>(row)];
     for (int i = 1; i <= kMaxRecordValues; ++i) {
         if (map.SchemaRowOfPos[static_cast<std::size_t>(i)] == row) return i;
@@ -340,46 +337,46 @@ int PositionOfRow(const Context& ctx, int app, int row) {
     return 0;
 }
 
-int PositionOfName(const Context& ctx, int app, std::string_view nameUp) {
+int PositionOfName(const Stores& stores, int app, std::string_view nameUp) {
     if (!ValidApp(app) || IsNullValue(nameUp)) return 0;
-    const AttrPositionMap& map = ctx.stores[app].positions;
+    const AttrPositionMap& map = stores[app].positions;
     for (int i = 1; i <= kMaxRecordValues; ++i) {
         if (map.AttrNameUp[static_cast<std::size_t>(i)] == nameUp) return i;
     }
     return 0;
 }
 
-int SchemaRowOfName(const Context& ctx, int app, std::string_view nameUp) {
+int SchemaRowOfName(const Project& project, int app, std::string_view nameUp) {
     if (!ValidApp(app)) return 0;
-    const SchemaList& rows = ctx.project.schema[Ix(app)];
+    const SchemaList& rows = project.schema[Ix(app)];
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].attrNameUp == nameUp) return static_cast<int>(i) + 1;
     }
     return 0;
 }
 
-bool IsExcludedRow(const Context& ctx, int app, int row) {
+bool IsExcludedRow(const Project& project, int app, int row) {
     if (!ValidApp(app) || row < 1) return false;
-    const SchemaList& rows = ctx.project.schema[Ix(app)];
+    const SchemaList& rows = project.schema[Ix(app)];
     if (static_cast<std::size_t>(row) > rows.size()) return false;
     return IsXCode(rows[static_cast<std::size_t>(row - 1)].attrSp1.view());
 }
 
-void ClearSlots(const Context& ctx, int app, EntSystemMemR& rec) {
+void ClearSlots(const Project& project, int app, EntSystemMemR& rec) {
     if (!ValidApp(app)) return;
-    const int n = std::min(ctx.project.SchemaRowCount[Ix(app)], kMaxRecordValues);
+    const int n = std::min(project.SchemaRowCount[Ix(app)], kMaxRecordValues);
     for (int i = 1; i <= n; ++i) rec.clearSlot(i);
 }
 
-std::string AccountDumpPath(Context& ctx, int app) {
-    return ResolveFolder(ctx, FolderCode::LoadProject, app) + "output/zentsysdmp" + std::to_string(app) + ".txt";
+std::string AccountDumpPath(const std::string& projectFolder, int app) {
+    return projectFolder + "output/zentsysdmp" + std::to_string(app) + ".txt";
 }
 
-int WriteAccountDump(Context& ctx, int app) {
-    if (!ValidApp(app)) return 3;
+DumpResult WriteAccountDump(const Stores& stores, int app, const std::string& path) {
+    if (!ValidApp(app)) return kDumpNotWritten;
     AccountDumpWriter writer;
-    writer.start(ctx, app);
-    return writer.finish(ctx.stores[app].accounts, true);
+    writer.start(stores[app].positions, path);
+    return writer.finish(stores[app].accounts, true);
 }
 
 // ---- the dump writer -------------------------------------------------------------------
@@ -462,19 +459,18 @@ AccountDumpWriter::~AccountDumpWriter() {
     if (m_shared->file != nullptr) finish(AccountStore{}, false);
 }
 
-void AccountDumpWriter::start(Context& ctx, int app) {
+void AccountDumpWriter::start(const AttrPositionMap& positions, const std::string& path) {
     Shared& sh = *m_shared;
-    if (sh.file != nullptr || !ValidApp(app)) {
+    if (sh.file != nullptr) {
         sh.failed = true;
         return;
     }
     m_handed = 0;
     sh.failed = sh.closing = sh.dropping = false;
     sh.queue.clear();
-    sh.path = AccountDumpPath(ctx, app);
+    sh.path = path;
     sh.temp = sh.path + ".tmp";
     std::size_t prefixBytes = 0;
-    const AttrPositionMap& positions = ctx.stores[app].positions;
     for (int p = 1; p <= kDumpPositions; ++p) {
         std::string& text = sh.prefix[static_cast<std::size_t>(p)];
         text = ",";
@@ -519,9 +515,9 @@ void AccountDumpWriter::handOver(const AccountStore& store, bool all) {
     sh.wake.notify_one();
 }
 
-int AccountDumpWriter::finish(const AccountStore& store, bool keep) {
+DumpResult AccountDumpWriter::finish(const AccountStore& store, bool keep) {
     Shared& sh = *m_shared;
-    if (keep && sh.path.empty()) return 3;  // never started
+    if (keep && sh.path.empty()) return kDumpNotWritten;  // never started
     if (keep) handOver(store, true);
     if (sh.thread.joinable()) {
         {
@@ -542,7 +538,7 @@ int AccountDumpWriter::finish(const AccountStore& store, bool keep) {
         }
         if (!keep || sh.failed) std::filesystem::remove(sh.temp, ec);
     }
-    return keep && sh.failed ? 3 : 0;
+    return keep && sh.failed ? kDumpNotWritten : kDumpWritten;
 }
 
 }  // namespace qav

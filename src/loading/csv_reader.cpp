@@ -9,7 +9,6 @@
 #include "loading/load_session.h"
 #include "loading/load_time.h"
 #include "loading/side_files.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -244,8 +243,7 @@ std::string MemberOfGroupNames(std::string_view value, std::string_view sep) {
 // ---- the reader ----------------------------------------------------------------------
 
 CsvReader::CsvReader(LoadSession& session) : m_s(session) {
-    const Context& ctx = m_s.ctx;
-    const SchemaList& rows = ctx.project.schema[static_cast<std::size_t>(m_s.app)];
+    const SchemaList& rows = m_s.project.schema[static_cast<std::size_t>(m_s.app)];
     m_unix = m_s.settings.kind == InputKind::Unix;
     m_ad = m_s.settings.isAD;
     m_directory = m_s.v.xSystemType == "LDAP";
@@ -258,7 +256,7 @@ CsvReader::CsvReader(LoadSession& session) : m_s(session) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Column& col = m_columns[i + 1];
         col.row = &rows[i];
-        col.excluded = IsExcludedRow(ctx, m_s.app, static_cast<int>(i) + 1);
+        col.excluded = IsExcludedRow(m_s.project, m_s.app, static_cast<int>(i) + 1);
         const std::string up = UpperAscii(rows[i].attrName.view());
         col.memberOf = m_ad && up == "MEMBEROF";
         col.name = m_unix && up == "NAME";
@@ -312,7 +310,8 @@ bool CsvReader::onField(std::string_view field, std::size_t semi) {
 
     if (m_directory && v.fieldCount == v.EntdnIdx && !DnInScope(m_s, field)) m_dnSkip = true;
     if (!m_dnSkip && !m_accountSkip && m_s.special.SpecialAccountBol &&
-        SpecialAccountTest(m_s.ctx, m_s.app, m_s.special, c, kSpecialModeCsv, field)) {
+        SpecialAccountTest(m_s.project, m_s.stores, m_s.app, m_s.special, c, kSpecialModeCsv,
+                           field)) {
         m_accountSkip = true;
     }
     if (m_dnSkip || m_accountSkip) return true;
@@ -327,7 +326,7 @@ bool CsvReader::onField(std::string_view field, std::size_t semi) {
     }
     if (col.name) m_userName.assign(field);
     if (m_s.settings.loadTimeActive) {
-        m_normalised = processAttrsLoadTime(m_s.ctx, m_s.app, value, *col.row);
+        m_normalised = processAttrsLoadTime(m_s.settings, value, *col.row);
         if (!IsNullValue(m_normalised)) value = m_normalised;
     }
     if (v.fieldCount > kMaxRecordValues) {
@@ -355,7 +354,6 @@ void CsvReader::addAuditField(std::string_view field, std::size_t semi) {
 
 void CsvReader::finishLine() {
     xMemLoadVarR& v = m_s.v;
-    Context& ctx = m_s.ctx;
     EntSystemMemR& rec = m_s.temp.Data;
     // A skipped record is dropped, so its group list is not looked up (nor can it reach
     // the value limit).
@@ -364,7 +362,7 @@ void CsvReader::finishLine() {
         if (v.fieldCount > kMaxRecordValues) {
             m_s.valueLimitHit = true;
         } else {
-            rec.setSlot(v.fieldCount, GroupsOfUser(ctx, m_s.app, m_userName));
+            rec.setSlot(v.fieldCount, GroupsOfUser(m_s.project, m_s.stores, m_s.app, m_userName));
             ++v.fieldCount;
             ++m_column;
         }
@@ -379,10 +377,10 @@ void CsvReader::finishLine() {
     AppendNumber(m_text, v.InScopeCount);
     m_text += " Record: ";
     m_text += ' ';
-    m_text += rec.slot(m_s.settings.lastNamePos);
-    ctx.host.setWorkingWith(m_text);
+    m_text += rec.slot(m_s.positions.lastNamePos);
+    m_s.host.setWorkingWith(m_text);
 
-    if (!m_dnSkip && !m_accountSkip && processAccntExclLoadTime(ctx, m_s.app, rec)) {
+    if (!m_dnSkip && !m_accountSkip && processAccntExclLoadTime(m_s.settings, m_s.host, rec)) {
         m_accountSkip = true;
     }
     if (m_dnSkip || m_accountSkip) {
@@ -408,7 +406,7 @@ void CsvReader::appendItem(std::string& out, int pos) {
 }
 
 void CsvReader::addProgressLine(const char* prefix) {
-    const LoadSettings& st = m_s.settings;
+    const LoadPositions& st = m_s.positions;
     m_text.clear();
     if (prefix != nullptr) {
         m_text += prefix;
@@ -420,7 +418,7 @@ void CsvReader::addProgressLine(const char* prefix) {
     appendItem(m_text, st.firstNamePos);
     m_text += ' ';
     appendItem(m_text, st.lastNamePos);
-    m_s.ctx.host.addProgressLine(m_text);
+    m_s.host.addProgressLine(m_text);
 }
 
 }  // namespace qav

@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "loading/load_session.h"
 #include "loading/readers.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -95,7 +94,6 @@ bool InScope(LoadSession& s, std::string_view dn) {
     const std::size_t comma = dn.find(',');
     if (comma != std::string_view::npos) AssignSqueezed(v.CurrentContext, dn.substr(comma + 1));
     if (comma == std::string_view::npos || v.CurrentContext.empty()) v.CurrentContext = "-1";
-    v.CurrentContextLength = static_cast<std::int32_t>(v.CurrentContext.size());
 
     const bool inactiveSet = !IsNullValue(v.InactiveSearchContext);
     bool in = false;
@@ -104,7 +102,7 @@ bool InScope(LoadSession& s, std::string_view dn) {
     if (!inactiveSet || v.CurrentContext.find(v.InactiveSearchContext) == std::string::npos) {
         in = IsNullValue(v.SearchContext) || ContextMatches(v.CurrentContext, v.SearchContext);
     }
-    if (!in && inactiveSet && s.ctx.report.options.IncludeInactive != 0) {
+    if (!in && inactiveSet && s.settings.includeInactive) {
         in = ContextMatches(v.CurrentContext, v.InactiveSearchContext);
     }
     return in;
@@ -113,8 +111,7 @@ bool InScope(LoadSession& s, std::string_view dn) {
 }  // namespace
 
 void DirectorySetUp(LoadSession& s) {
-    const Context& ctx = s.ctx;
-    const EntityR& ent = ctx.project.ent;
+    const EntityR& ent = s.project.ent;
     const auto k = static_cast<std::size_t>(s.app);
     xMemLoadVarR& v = s.v;
 
@@ -122,20 +119,18 @@ void DirectorySetUp(LoadSession& s) {
     const std::string_view user = ent.EntityLDAPUserContext[k].view();
     const std::string_view base = ent.EntityLDAPbaseContext[k].view();
     v.SearchContext = ContextKey(!IsNullValue(user) ? user : base);
-    v.SearchContextLength = static_cast<std::int32_t>(v.SearchContext.size());
     v.InactiveSearchContext = ContextKey(ent.EntityLDAPinactiveContext[k].view());
-    v.InactiveSearchContextLength = static_cast<std::int32_t>(v.InactiveSearchContext.size());
 
     const std::string_view objClass = ent.EntityLDAPobjClass[k].view();
     v.ObjClassFilter.clear();
     if (!IsNullValue(objClass)) {
-        v.ObjClassFilter = ctx.report.ldifVer1 != 0 ? "OBJECTCLASS=" : "OBJECTCLASS: ";
+        v.ObjClassFilter = s.settings.ldifVer1 ? "OBJECTCLASS=" : "OBJECTCLASS: ";
         v.ObjClassFilter += UpperAscii(objClass);
     }
 
     std::string names;
     bool first = true;
-    for (const EntSchemaR& row : ctx.project.schema[k]) {
+    for (const EntSchemaR& row : s.project.schema[k]) {
         if (!first) names += '|';
         first = false;
         names += row.attrName.view();

@@ -10,7 +10,6 @@
 #include "loading/account_store.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -193,15 +192,14 @@ bool DecodeBase64(std::string_view text, std::string& out) {
 }
 
 LdifReader::LdifReader(LoadSession& session) : m_s(session) {
-    const Context& ctx = m_s.ctx;
     const auto k = static_cast<std::size_t>(m_s.app);
-    m_ver1 = ctx.report.ldifVer1 != 0;
+    m_ver1 = m_s.settings.ldifVer1;
     m_ad = m_s.settings.isAD;
-    m_appName = ctx.project.ent.systemname[k].str();
+    m_appName = m_s.settings.appName;
 
     // Every name the schema knows, resolved once: the same first position and first row
     // that PositionOfName and SchemaRowOfName give.
-    const SchemaList& rows = ctx.project.schema[k];
+    const SchemaList& rows = m_s.project.schema[k];
     std::vector<Named> names;
     for (const EntSchemaR& r : rows) {
         const std::string up = UpperAscii(r.attrName.view());
@@ -210,8 +208,8 @@ LdifReader::LdifReader(LoadSession& session) : m_s(session) {
         for (const Named& n : names) known = known || n.up == up;
         if (known) continue;
         AttrInfo a;
-        a.pos = PositionOfName(ctx, m_s.app, up);
-        a.row = SchemaRowOfName(ctx, m_s.app, up);
+        a.pos = PositionOfName(m_s.stores, m_s.app, up);
+        a.row = SchemaRowOfName(m_s.project, m_s.app, up);
         if (a.row == 0) continue;
         a.def = &rows[static_cast<std::size_t>(a.row - 1)];
         a.single = a.def->attrSVMV == "SV" || UpperAscii(a.def->attrSp1.view()) == "DN";
@@ -317,12 +315,11 @@ void LdifReader::readRecord(std::string_view line) {
         return;
     }
 
-    v.dnStr.assign(dnLine);
     m_text = "Working with:";
     AppendNumber(m_text, v.InScopeCount);
     m_text += " Record: ";
     m_text += dnLine;
-    m_s.ctx.host.setWorkingWith(m_text);
+    m_s.host.setWorkingWith(m_text);
     v.fieldCount = 1;
     // The rows the last entry used are emptied (the others are still empty).
     for (int r = 1; r <= m_exportLastRow; ++r) m_export[static_cast<std::size_t>(r)] = Piece{};
@@ -395,7 +392,6 @@ void LdifReader::readAttributes(std::string_view first, Entry& e) {
 }
 
 void LdifReader::processLine(std::string_view line, Entry& e, std::string_view rawBase64Line) {
-    Context& ctx = m_s.ctx;
     xMemLoadVarR& v = m_s.v;
 
     // The name: TextBefore the first ":" (ver1: "=", or "dn" for a bare DN line).
@@ -416,8 +412,6 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
     }
 
     if (const AttrInfo* a = lookUp(name)) {
-        v.AttrPosinArray = a->pos;
-        v.FoundinSchema = a->pos != 0;
         std::string_view value;
         bool base64 = false;
         if (!rawBase64Line.empty()) {
@@ -441,19 +435,19 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
             AppendNumber(m_text, v.fieldCount);
             m_text += " Base 64 decode - ";
             m_text += rawBase64Line.empty() ? line : rawBase64Line;
-            ctx.log(m_text);
+            m_s.log.write(m_text);
         }
 
         const std::string_view raw = value;
         if (m_s.settings.loadTimeActive) {
-            m_value = processAttrsLoadTime(ctx, m_s.app, value, *a->def);
+            m_value = processAttrsLoadTime(m_s.settings, value, *a->def);
             if (!IsNullValue(m_value)) value = m_value;
         }
         if (!e.skip && a->pos != 0 && m_s.special.SpecialAccountBol) {
             m_nameUp.assign(name);
             for (char& c : m_nameUp) c = Up(c);
-            if (SpecialAccountTest(ctx, m_s.app, m_s.special, a->pos, kSpecialModeLdif, raw,
-                                   m_nameUp)) {
+            if (SpecialAccountTest(m_s.project, m_s.stores, m_s.app, m_s.special, a->pos,
+                                   kSpecialModeLdif, raw, m_nameUp)) {
                 e.skip = true;
             }
         }
@@ -554,8 +548,9 @@ void LdifReader::finishEntry(const Entry& e, int n) {
     } else {
         status = "Skip not in scope =>|";
     }
-    const std::string_view shown[] = {rec.slot(st.namingPos), rec.slot(st.matchPos),
-                                      rec.slot(st.dnPos)};
+    const LoadPositions& pos = m_s.positions;
+    const std::string_view shown[] = {rec.slot(pos.namingPos), rec.slot(pos.matchPos),
+                                      rec.slot(pos.dnPos)};
     char* const line = m_s.loadLog.beginLine(24 + status.size() + shown[0].size() +
                                              shown[1].size() + shown[2].size());
     char* out = std::to_chars(line, line + 12, n).ptr;
@@ -569,7 +564,7 @@ void LdifReader::finishEntry(const Entry& e, int n) {
     }
     if (st.verbose) {
         m_text.assign(line, static_cast<std::size_t>(out - line));
-        m_s.ctx.host.addProgressLine(m_text);
+        m_s.host.addProgressLine(m_text);
     }
     m_s.loadLog.commitLine(out);
     if (e.person && !e.skip) m_s.keepAccount();

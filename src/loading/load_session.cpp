@@ -1,7 +1,6 @@
 #include "loading/load_session.h"
 
 #include "loading/account_store.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -11,14 +10,6 @@ namespace {
 constexpr std::int32_t kVerboseListRecords = 5500;
 
 }  // namespace
-
-InputKind InputKindOf(std::string_view inputType) {
-    if (inputType == "CSV") return InputKind::Csv;
-    if (inputType == "UNIX") return InputKind::Unix;
-    if (inputType == "XML") return InputKind::Xml;
-    if (inputType == "LDIF") return InputKind::Ldif;
-    return InputKind::Other;
-}
 
 bool LoadSession::nextLine(std::string_view& line) {
     if (m_hasPending) {
@@ -42,28 +33,27 @@ bool LoadSession::inputAtEnd() {
 void LoadSession::keepAccount() {
     ++v.InScopeCount;
     temp.Data.RecNo = v.InScopeCount;
-    AppendAccount(ctx, app, temp);
-    dump.offer(ctx.stores[app].accounts);
+    AppendAccount(stores, app, temp);
+    dump.offer(stores[app].accounts);
 }
 
 void LoadSession::countRecordForProgress() {
-    xRepVarR& run = ctx.run;
-    ++run.ListBoxPageCount;
-    ++run.ListBoxVerboseCount;
-    if (run.ListBoxPageCount >= run.ListboxPageLines) {
-        ctx.host.selectLastProgressLine();
-        run.ListBoxPageCount = 0;
+    ++progress.pageCount;
+    ++progress.verboseCount;
+    if (progress.pageCount >= progress.pageLines) {
+        host.selectLastProgressLine();
+        progress.pageCount = 0;
     }
-    if (settings.verbose && run.ListBoxVerboseCount > kVerboseListRecords) {
-        ctx.host.clearProgressLines();
-        run.ListBoxPageCount = 0;
-        run.ListBoxVerboseCount = 0;
+    if (settings.verbose && progress.verboseCount > kVerboseListRecords) {
+        host.clearProgressLines();
+        progress.pageCount = 0;
+        progress.verboseCount = 0;
     }
 }
 
 std::string_view LoadSession::attrName(int pos) const {
     if (pos < 1 || pos > kMapPositions) return {};
-    return ctx.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
+    return stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
 }
 
 }  // namespace qav

@@ -5,108 +5,70 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
 #include "base/load_io.h"
+#include "base/system_log.h"
 #include "base/text.h"
 #include "loading/account_store.h"
+#include "loading/load_settings.h"
 #include "loading/load_time.h"
 #include "loading/stores.h"
 #include "project/records.h"
 
 namespace qav {
 
-class Context;
-
-// The input types of EntityInputType.
-enum class InputKind : std::uint8_t { Csv, Unix, Xml, Ldif, Other };
-InputKind InputKindOf(std::string_view inputType);
-
 // The working state of one load, shared by the driver and the readers; a fresh one per
-// load. Scan positions and the raw line of the CSV reader are locals of the reader; SRaw
-// is a view of the line the driver has just read (valid until the next line is read).
+// load. Scan positions and the raw line of the CSV reader are locals of the reader.
 struct xMemLoadVarR {
     std::string attrCache1;
     std::int32_t fieldCount = 1;  // next value slot
-    std::int32_t Sint1 = 0;
-    std::int32_t Sint2 = 0;
-    std::int32_t CurrentContextLength = 0;
-    std::int32_t SearchContextLength = 0;
-    std::int32_t InactiveSearchContextLength = 0;
-    std::int32_t Count = 1;  // main-loop line counter
-    std::int32_t Count2 = 0;
+    std::int32_t Count = 1;       // main-loop line counter
     std::int32_t XMLcount = 0;
     std::int32_t LDIFcount = 0;
     std::int32_t CSVcount = 0;
     std::int32_t InScopeCount = 0;  // records kept
-    std::string SRawUp;
-    std::string_view SRaw;
     std::string SearchContext;
     std::string CurrentContext;
-    std::string ResultantContext;
     std::string InactiveSearchContext;
     // The LDIF object-class filter: "OBJECTCLASS: " (or "OBJECTCLASS=" in the LDIF ver1
     // dialect) and the upper-case object class; empty when every entry counts as a person.
     std::string ObjClassFilter;
-    std::string cnStr;
-    std::string dnStr;
-    std::string FieldStr;
-    std::string PartAttr;
-    std::string sparestr1, sparestr2, sparestr3, sparestr4;
-    bool ValidID = false;
     bool ForceEnd = false;
-    bool SkipRec = false;
     bool RecWritten = false;
     bool StartBlockFound = false;
-    bool IsUserClass = false;
-    bool dnDone = false;
     bool AttrHeaderWritten = false;
-    bool xStrAttr1processed = false;
-    bool ReadattrRow1 = false;
-    bool ReadAttrMoreRows = false;
     bool xAttrDone = false;
     bool xAttrContextInscope = false;
-    bool CoreFields = false;
-    bool base64attr = false;
-    bool base64checkedBol = false;
-    bool FoundinSchema = false;
-    bool OpenDoubleQuotes = false;
-    bool CSVHeaderDone = false;
-    bool InScopeBol = false;
-    BText<12> xSystemType;  // "LDAP" once the directory set-up has run
-    std::string xSystemFullPath;
-    std::string xSystemFullPath2;
-    BText<20> xSystemfileinput;
-    BText<5> xLineTerm;
-    std::int8_t qavFileResult1 = 0;
-    std::int32_t AttrPosinArray = 0;
-    BText<128> EntdnAttr;
+    BText<12> xSystemType;      // "LDAP" once the directory set-up has run
     std::int32_t EntdnIdx = 0;  // value position of the DN attribute (0: none)
-    bool qavBusRuleStrictCase = false;
-    std::int32_t IDVindexRep = 0;  // App1: position of the UID attribute
-    std::int32_t AppindexRep = 0;  // others: position of matching rule 1's attribute
 };
 
-// The application's settings copied once per load.
-struct LoadSettings {
-    InputKind kind = InputKind::Other;
-    // systemtype "AD", "eDir" or "LDAP".
-    bool directoryKind = false;
-    bool isAD = false;
-    bool headerLine = false;  // EntityCSVHeaderYN "Y"
-    // The field delimiter as it is compared: "#9" already replaced by a TAB. Only a
-    // one-character delimiter ever splits a line.
-    std::string delim;
-    // The separator of multi-valued lists; ";" when the setting is empty.
-    std::string entitlementDelim;
-    // Display positions (0 when absent) used by progress and label lines.
+// Value positions the progress and label lines show, found once the position map is built
+// (0 when absent).
+struct LoadPositions {
     int uidPos = 0;
     int namingPos = 0;
     int dnPos = 0;
     int firstNamePos = 0;
     int lastNamePos = 0;
-    int matchPos = 1;  // IDVindexRep or AppindexRep
-    // The value normaliser can change a value ("Fuzzy Matching" on).
-    bool loadTimeActive = false;
-    bool verbose = false;
+    int matchPos = 1;  // App1: the UID attribute; others: matching rule 1's attribute
+};
+
+// The progress-list paging counters of the run (ListBoxPageCount, ListBoxVerboseCount,
+// ListboxPageLines), which go on counting from one load to the next.
+struct ProgressListCounts {
+    std::int32_t& pageCount;
+    std::int32_t& verboseCount;
+    std::int32_t pageLines = 50;
+};
+
+// What a load calls besides its stores: the host, the system log, the Stop button's flag
+// (read after every host.pump()) and the progress-list counters.
+struct LoadServices {
+    Host& host;
+    SystemLog& log;
+    const bool& stopRequested;
+    ProgressListCounts progress;
 };
 
 // One load of one application: the driver's working state, the scratch account, the
@@ -114,14 +76,31 @@ struct LoadSettings {
 // progress-list counters).
 class LoadSession {
 public:
-    LoadSession(Context& context, int application) : ctx(context), app(application) {}
+    LoadSession(const LoadSettings& loadSettings, Project& loadProject, Stores& loadStores,
+                const LoadServices& services)
+        : app(loadSettings.app),
+          settings(loadSettings),
+          project(loadProject),
+          stores(loadStores),
+          host(services.host),
+          log(services.log),
+          stopRequested(services.stopRequested),
+          progress(services.progress) {}
     LoadSession(const LoadSession&) = delete;
     LoadSession& operator=(const LoadSession&) = delete;
 
-    Context& ctx;
     const int app;
+    const LoadSettings& settings;
+    // The schema and settings of the application; the load fills its special-attribute
+    // indexes and special-account masks and sets its store flag.
+    Project& project;
+    Stores& stores;
+    Host& host;
+    SystemLog& log;
+    const bool& stopRequested;
+    ProgressListCounts progress;
     xMemLoadVarR v;
-    LoadSettings settings;
+    LoadPositions positions;
     SpecialAccountSetup special;
     xTempSysR temp;
     BlockLineReader input;

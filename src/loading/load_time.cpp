@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "loading/account_store.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -72,11 +71,9 @@ bool AllDigits(std::string_view v) {
 
 // ---- value normalisation ---------------------------------------------------------------
 
-std::string processAttrsLoadTime(const Context& ctx, int app, std::string_view value,
+std::string processAttrsLoadTime(const LoadSettings& settings, std::string_view value,
                                  const EntSchemaR& row) {
-    if (ctx.report.options.FuzzyMatching == 0 || IsNullValue(value)) return {};
-    if (!ValidApp(app) || ctx.project.rec.ProjName != kTelRewriteProject) return {};
-    if (!StartsWith(ctx.project.ent.systemname[Ix(app)].view(), "AD")) return {};
+    if (!settings.telRewrite || IsNullValue(value)) return {};
     if (UpperAscii(row.attrSp1.view()) != "TEL") return {};
     std::string v(value.substr(0, kMaxValueBytes));
     if (v.size() > 2) {
@@ -91,9 +88,8 @@ std::string processAttrsLoadTime(const Context& ctx, int app, std::string_view v
 
 // ---- special accounts ----------------------------------------------------------------
 
-int PrepareSpecialAccounts(Context& ctx, int app) {
+int PrepareSpecialAccounts(EntityR& ent, int app) {
     if (!ValidApp(app)) return 0;
-    EntityR& ent = ctx.project.ent;
     const std::string_view select = ent.EntitySpecialAccountMaskSelect[Ix(app)].view();
     const char first = select.empty() ? '\0' : select.front();
     std::string_view source;
@@ -123,14 +119,13 @@ int PrepareSpecialAccounts(Context& ctx, int app) {
     return 1;
 }
 
-SpecialAccountSetup SetUpSpecialAccounts(Context& ctx, int app) {
+SpecialAccountSetup SetUpSpecialAccounts(EntityR& ent, const Stores& stores, int app) {
     SpecialAccountSetup s;
     if (!ValidApp(app)) return s;
-    const EntityR& ent = ctx.project.ent;
     s.EntAccntAttr = ent.EntNamingAttr[Ix(app)].view();
     s.EntAccntRow = ent.EntNamingIdx[Ix(app)];
-    s.EntAccntIdx = PositionOfRow(ctx, app, s.EntAccntRow);
-    const int prepared = PrepareSpecialAccounts(ctx, app);
+    s.EntAccntIdx = PositionOfRow(stores, app, s.EntAccntRow);
+    const int prepared = PrepareSpecialAccounts(ent, app);
     s.SpecialAccountAttr = ent.EntitySpecialAccountMaskAttr[Ix(app)].view();
     if ((!IsNullValue(s.SpecialAccountAttr.view()) || s.EntAccntIdx != 0) && prepared == 1) {
         s.SpecialAccountSel = ent.EntitySpecialAccountMaskSelect[Ix(app)].view();
@@ -139,8 +134,9 @@ SpecialAccountSetup SetUpSpecialAccounts(Context& ctx, int app) {
     return s;
 }
 
-bool SpecialAccountTest(const Context& ctx, int app, const SpecialAccountSetup& s, int index,
-                        int mode, std::string_view value, std::string_view lineAttrUp) {
+bool SpecialAccountTest(const Project& project, const Stores& stores, int app,
+                        const SpecialAccountSetup& s, int index, SpecialAccountMode mode,
+                        std::string_view value, std::string_view lineAttrUp) {
     if (!s.SpecialAccountBol || !ValidApp(app)) return false;
     const std::string_view attr = s.SpecialAccountAttr.view();
     const bool attrSet = !IsNullValue(attr);
@@ -153,7 +149,7 @@ bool SpecialAccountTest(const Context& ctx, int app, const SpecialAccountSetup& 
         case kSpecialModeCsv: {
             bool applies = false;
             if (attrSet) {
-                const SchemaList& rows = ctx.project.schema[Ix(app)];
+                const SchemaList& rows = project.schema[Ix(app)];
                 applies = index >= 1 && static_cast<std::size_t>(index) <= rows.size() &&
                           rows[static_cast<std::size_t>(index - 1)].attrName == attr;
             } else {
@@ -161,28 +157,27 @@ bool SpecialAccountTest(const Context& ctx, int app, const SpecialAccountSetup& 
                 // not with its position, which differs once an "X" row precedes it.
                 applies = s.EntAccntRow != 0 && index == s.EntAccntRow;
             }
-            return applies && MaskMatch(ctx, app, select, maskAttr, value);
+            return applies && MaskMatch(project, stores, app, select, maskAttr, value);
         }
         case kSpecialModeXml: {
             bool applies = false;
             if (attrSet) {
-                applies =
-                    index >= 1 && index <= kMaxRecordValues &&
-                    ctx.stores[app].positions.AttrName[static_cast<std::size_t>(index)] == attr;
+                applies = index >= 1 && index <= kMaxRecordValues &&
+                          stores[app].positions.AttrName[static_cast<std::size_t>(index)] == attr;
             } else {
                 applies = s.EntAccntIdx != 0 && index == s.EntAccntIdx;
             }
-            return applies && MaskMatch(ctx, app, select, maskAttr, value);
+            return applies && MaskMatch(project, stores, app, select, maskAttr, value);
         }
         case kSpecialModeLdif: {
-            if (PositionOfName(ctx, app, lineAttrUp) == 0) return false;
+            if (PositionOfName(stores, app, lineAttrUp) == 0) return false;
             const char first = select.empty() ? '\0' : select.front();
             if (first == '1') {
                 const bool applies = attrSet ? UpperAscii(attr) == lineAttrUp
                                              : (s.EntAccntIdx != 0 && index == s.EntAccntIdx);
-                return applies && MaskMatch(ctx, app, select, attr, value);
+                return applies && MaskMatch(project, stores, app, select, attr, value);
             }
-            if (first == '2') return MaskMatch(ctx, app, "2", lineAttrUp, value);
+            if (first == '2') return MaskMatch(project, stores, app, "2", lineAttrUp, value);
             return false;
         }
         default:
@@ -190,13 +185,13 @@ bool SpecialAccountTest(const Context& ctx, int app, const SpecialAccountSetup& 
     }
 }
 
-bool MaskMatch(const Context& ctx, int app, std::string_view select, std::string_view attribute,
-               std::string_view value) {
+bool MaskMatch(const Project& project, const Stores& stores, int app, std::string_view select,
+               std::string_view attribute, std::string_view value) {
     if (!ValidApp(app) || select.empty()) return false;
     const std::string u = UpperAscii(value);
     if (u.empty() || IsNullValue(u)) return false;
     if (select.front() == '1') {
-        const EntityR& ent = ctx.project.ent;
+        const EntityR& ent = project.ent;
         for (int i = 1; i <= kMaxSpecialMasks; ++i) {
             const std::string_view m =
                 ent.EntitySpecialAccountMaskArr[static_cast<std::size_t>(i)][Ix(app)].view();
@@ -206,8 +201,8 @@ bool MaskMatch(const Context& ctx, int app, std::string_view select, std::string
         return false;
     }
     if (select.front() == '2') {
-        if (ctx.project.rec.SamStoreLoaded[Ix(app)] != kStoreReady) return false;
-        for (const SpecialMaskR& e : ctx.stores[app].masks) {
+        if (project.rec.SamStoreLoaded[Ix(app)] != kStoreReady) return false;
+        for (const SpecialMaskR& e : stores[app].masks) {
             if (EqualsIgnoreAsciiCase(e.MaskAttr.view(), attribute) &&
                 MaskTest(e.MaskValue.view(), u)) {
                 return true;
@@ -241,16 +236,12 @@ bool MaskTest(std::string_view mask, std::string_view u) {
 
 // ---- end-date exclusion --------------------------------------------------------------
 
-bool processAccntExclLoadTime(Context& ctx, int app, const EntSystemMemR& rec) {
-    if (!ValidApp(app) || ctx.project.rec.ProjName != kEndDateExclusionProject) return false;
-    if (!Contains(ctx.project.ent.systemname[Ix(app)].view(), "PeopleSoft")) return false;
-    std::int32_t cutOff = 0;
-    // A cut-off that is not a number counts as 0, which excludes nothing.
-    if (!ToInt32(ctx.report.dateCutOff, cutOff)) cutOff = 0;
+bool processAccntExclLoadTime(const LoadSettings& settings, Host& host, const EntSystemMemR& rec) {
+    if (!settings.endDateExclusion) return false;
     // The start date decides nothing, but a malformed list there is still reported.
-    SubDate(ctx.host, rec.slot(kStartDateSlot));
-    const SubDateResult end = SubDate(ctx.host, rec.slot(kEndDateSlot));
-    return end.text != "null" && end.date != 0 && end.date < cutOff;
+    SubDate(host, rec.slot(kStartDateSlot));
+    const SubDateResult end = SubDate(host, rec.slot(kEndDateSlot));
+    return end.text != "null" && end.date != 0 && end.date < settings.dateCutOff;
 }
 
 SubDateResult SubDate(Host& host, std::string_view text) {

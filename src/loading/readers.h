@@ -7,9 +7,9 @@ namespace qav {
 
 class LoadSession;
 
-// A reader of one export shape. The load driver hands it every line of its main loop
-// (SRaw of the session holds the same line); readers of multi-line records (LDIF, XML)
-// read further lines through the session and hand back the first line they do not use.
+// A reader of one export shape. The load driver hands it every line of its main loop;
+// readers of multi-line records (LDIF, XML) read further lines through the session and
+// hand back the first line they do not use.
 class RecordReader {
 public:
     virtual ~RecordReader() = default;

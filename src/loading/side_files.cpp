@@ -6,8 +6,6 @@
 #include "base/file_io.h"
 #include "base/text.h"
 #include "loading/account_store.h"
-#include "shell/context.h"
-#include "shell/folders.h"
 
 namespace qav {
 
@@ -32,22 +30,21 @@ std::string OrEmpty(std::string v) {
 // lines. False when the file has no name, cannot be opened or a read fails; the failure is
 // written to the system log with the loader's name and the path.
 template <class OnLine>
-bool ReadSideFile(Context& ctx, std::string_view loader, std::string_view fileName,
-                  const std::string& path, OnLine onLine) {
+bool ReadSideFile(const SideFileReporting& reporting, std::string_view loader,
+                  std::string_view fileName, const std::string& path, OnLine onLine) {
     auto fail = [&](std::string_view why) {
-        ctx.log("Issue:" + std::string(loader) + ":" + std::string(why) + " " + path);
+        reporting.log.write("Issue:" + std::string(loader) + ":" + std::string(why) + " " + path);
         return false;
     };
     if (IsNullValue(fileName)) return fail("no file name for");
     LineReader in(path);
     if (!in.isOpen()) return fail("cannot open");
-    const bool verbose = ctx.report.verboseDisplay != 0;
     std::string line;
     while (in.next(line)) {
         onLine(line);
-        if (verbose) {
-            ctx.host.addProgressLine(std::to_string(in.lineNumber()) + " - " + line);
-            if (in.lineNumber() > kProgressKeepLines) ctx.host.clearProgressLines();
+        if (reporting.verbose) {
+            reporting.host.addProgressLine(std::to_string(in.lineNumber()) + " - " + line);
+            if (in.lineNumber() > kProgressKeepLines) reporting.host.clearProgressLines();
         }
     }
     if (in.readFailed()) return fail("read failed in");
@@ -68,54 +65,41 @@ std::string_view OrDefault(std::string_view v, std::string_view fallback) {
 
 }  // namespace
 
-std::string AuxFilePath(Context& ctx, int app) {
-    if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, FolderCode::AuxiliaryInput, app) + ctx.project.ent.EntityFileNameAux1[Ix(app)].str();
-}
-
-std::string SamFilePath(Context& ctx, int app) {
-    if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, FolderCode::SpecialAccountInput, app) + ctx.project.ent.EntityFileNameSAM1[Ix(app)].str();
-}
-
-std::string GroupFilePath(Context& ctx, int app) {
-    if (!ValidApp(app)) return {};
-    return ResolveFolder(ctx, FolderCode::UnixGroupInput, app) + ctx.project.ent.EntityFileName2[Ix(app)].str();
-}
-
-int qavLoadAuxXSystemtoMem(Context& ctx, int app) {
+SideFileResult LoadAuxFile(Project& project, Stores& stores, int app, const std::string& path,
+                           const SideFileReporting& reporting) {
     if (!ValidApp(app)) return kSideFileNotRead;
-    const std::string_view name = ctx.project.ent.EntityFileNameAux1[Ix(app)].view();
+    const std::string_view name = project.ent.EntityFileNameAux1[Ix(app)].view();
     // Nothing configured: nothing to load, nothing to report.
     if (IsNullValue(name)) return kSideFileLoaded;
     std::vector<AuxEntryR> entries;
-    const bool ok = ReadSideFile(ctx, "qavLoadAuxXSystemtoMem", name, AuxFilePath(ctx, app),
-                                 [&](const std::string& line) {
-                                     AuxEntryR e;
-                                     e.EntitlementName = TextBefore(line, "#");
-                                     e.EntitlementValue = TextAfter(line, "#");
-                                     entries.push_back(std::move(e));
-                                 });
+    const bool ok =
+        ReadSideFile(reporting, "qavLoadAuxXSystemtoMem", name, path, [&](const std::string& line) {
+            AuxEntryR e;
+            e.EntitlementName = TextBefore(line, "#");
+            e.EntitlementValue = TextAfter(line, "#");
+            entries.push_back(std::move(e));
+        });
     if (!ok) return kSideFileNotRead;
-    InitAuxStore(ctx, app);
-    for (const auto& e : entries) AppendAux(ctx, app, e);
+    InitAuxStore(project, stores, app);
+    for (const auto& e : entries) AppendAux(stores, app, e);
     return kSideFileLoaded;
 }
 
-int qavLoadSAMXSystemtoMem(Context& ctx, int app) {
+SideFileResult LoadSpecialAccountFile(Project& project, Stores& stores, int app,
+                                      const std::string& path, const SideFileReporting& reporting) {
     if (!ValidApp(app)) return kSideFileNotRead;
     std::vector<SpecialMaskR> masks;
-    const bool ok = ReadSideFile(ctx, "qavLoadSAMXSystemtoMem",
-                                 ctx.project.ent.EntityFileNameSAM1[Ix(app)].view(),
-                                 SamFilePath(ctx, app), [&](const std::string& line) {
+    const bool ok = ReadSideFile(reporting, "qavLoadSAMXSystemtoMem",
+                                 project.ent.EntityFileNameSAM1[Ix(app)].view(), path,
+                                 [&](const std::string& line) {
                                      SpecialMaskR m;
                                      m.MaskAttr = TextBefore(line, "#");
                                      m.MaskValue = TextAfter(line, "#");
                                      masks.push_back(std::move(m));
                                  });
     if (!ok) return kSideFileNotRead;
-    InitMaskStore(ctx, app);
-    for (const auto& m : masks) AppendMask(ctx, app, m);
+    InitMaskStore(project, stores, app);
+    for (const auto& m : masks) AppendMask(stores, app, m);
     return kSideFileLoaded;
 }
 
@@ -144,52 +128,31 @@ qavUnixGrpR ParseGroupLine(std::string_view line, std::string_view delim) {
     return g;
 }
 
-int qavLoadUnixGrpXSystemtoMem(Context& ctx, int app) {
+SideFileResult LoadGroupFile(Project& project, Stores& stores, int app, const std::string& path,
+                             const SideFileReporting& reporting) {
     if (!ValidApp(app)) return kSideFileNotRead;
-    const std::string delim(OrDefault(ctx.project.ent.EntityCSVdelim2[Ix(app)].view(), ":"));
+    const std::string delim(OrDefault(project.ent.EntityCSVdelim2[Ix(app)].view(), ":"));
     std::vector<qavUnixGrpR> groups;
     const bool ok = ReadSideFile(
-        ctx, "qavLoadUnixGrpXSystemtoMem", ctx.project.ent.EntityFileName2[Ix(app)].view(),
-        GroupFilePath(ctx, app),
+        reporting, "qavLoadUnixGrpXSystemtoMem", project.ent.EntityFileName2[Ix(app)].view(), path,
         [&](const std::string& line) { groups.push_back(ParseGroupLine(line, delim)); });
     if (!ok) return kSideFileNotRead;
-    InitGroupStore(ctx, app);
-    for (const auto& g : groups) AppendGroup(ctx, app, g);
+    InitGroupStore(project, stores, app);
+    for (const auto& g : groups) AppendGroup(stores, app, g);
     return kSideFileLoaded;
 }
 
-void LoadSideFiles(Context& ctx, int app) {
-    if (!ValidApp(app)) return;
-    EntityR& ent = ctx.project.ent;
-    const std::string name = ent.systemname[Ix(app)].str();
-    if (ent.EntityInputType[Ix(app)] == "UNIX" && !IsNullValue(ent.EntityFileName2[Ix(app)])) {
-        ctx.host.addProgressLine("-> Loading " + name + " Unix Groups");
-        qavLoadUnixGrpXSystemtoMem(ctx, app);
-    }
-    if (!IsNullValue(ent.EntityFileNameAux1[Ix(app)])) {
-        ctx.host.addProgressLine("-> Loading " + name + " Aux File");
-        qavLoadAuxXSystemtoMem(ctx, app);
-    }
-    if (ent.EntitySpecialAccountMaskSelect[Ix(app)] == "2") {
-        ctx.host.addProgressLine("-> Loading " + name + " Special Account Mask from file");
-        if (qavLoadSAMXSystemtoMem(ctx, app) != kSideFileLoaded) {
-            ctx.host.addProgressLine("!.. Could NOT load " + name +
-                                     " Special Account Mask from file");
-            ent.EntitySpecialAccountMaskSelect[Ix(app)] = "0";
-        }
-    }
-}
-
-std::string GroupsOfUser(const Context& ctx, int app, std::string_view user) {
-    if (!ValidApp(app) || ctx.project.rec.GroupStoreLoaded[Ix(app)] != kStoreReady ||
+std::string GroupsOfUser(const Project& project, const Stores& stores, int app,
+                         std::string_view user) {
+    if (!ValidApp(app) || project.rec.GroupStoreLoaded[Ix(app)] != kStoreReady ||
         IsNullValue(user)) {
         return "null";
     }
     const std::string_view delim =
-        OrDefault(ctx.project.ent.EntityCSVentitlementdelim2[Ix(app)].view(), ",");
+        OrDefault(project.ent.EntityCSVentitlementdelim2[Ix(app)].view(), ",");
     std::string out;
     bool first = true;
-    for (const qavUnixGrpR& g : ctx.stores[app].groups) {
+    for (const qavUnixGrpR& g : stores[app].groups) {
         const std::string_view list = g.user_list;
         bool member = false;
         std::size_t start = 0;
@@ -209,12 +172,12 @@ std::string GroupsOfUser(const Context& ctx, int app, std::string_view user) {
     return out;
 }
 
-int AuxValueOf(const Context& ctx, int app, std::string_view name, std::string& value) {
-    if (!ValidApp(app) || ctx.project.rec.AuxStoreLoaded[Ix(app)] != kStoreReady ||
-        IsNullValue(name)) {
+AuxLookup AuxValueOf(const Project& project, const Stores& stores, int app, std::string_view name,
+                     std::string& value) {
+    if (!ValidApp(app) || project.rec.AuxStoreLoaded[Ix(app)] != kStoreReady || IsNullValue(name)) {
         return kAuxNotAvailable;
     }
-    const AuxEntryR* e = ctx.stores[app].aux.find(name);
+    const AuxEntryR* e = stores[app].aux.find(name);
     if (e == nullptr) return kAuxNotFound;
     value = e->EntitlementValue.str();
     return kAuxFound;

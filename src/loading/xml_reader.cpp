@@ -7,7 +7,6 @@
 #include "loading/load_session.h"
 #include "loading/load_time.h"
 #include "project/tag_scanner.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -34,7 +33,7 @@ XmlReader::XmlReader(LoadSession& session) : m_s(session) {
     const auto k = static_cast<std::size_t>(m_s.app);
     for (int i = 1; i <= 5; ++i) {
         const std::string_view name =
-            m_s.ctx.project.ent.EntityXMLheaderUser1[k][static_cast<std::size_t>(i)].view();
+            m_s.project.ent.EntityXMLheaderUser1[k][static_cast<std::size_t>(i)].view();
         // An unset name would match every line without an element name.
         if (!IsNullValue(name)) m_headers.emplace_back(name);
     }
@@ -54,7 +53,6 @@ void XmlReader::readRecord(std::string_view line) {
     v.StartBlockFound = false;
     v.AttrHeaderWritten = false;
     v.xAttrDone = false;
-    v.FoundinSchema = false;
     v.fieldCount = 1;
     m_ordinal = 0;
     m_dnSkip = false;
@@ -64,7 +62,7 @@ void XmlReader::readRecord(std::string_view line) {
     std::string_view current = line;
     for (;;) {
         takeLine(current);
-        if (v.RecWritten || m_s.ctx.StopRequested) return;
+        if (v.RecWritten || m_s.stopRequested) return;
         if (!m_s.nextLine(current)) break;
     }
     // The input ended inside a record: it is kept as read, and said so, rather than lost.
@@ -106,16 +104,15 @@ void XmlReader::takeLine(std::string_view raw) {
     }
 
     if (v.StartBlockFound && !v.xAttrDone && !closing && IsWholeElement(line)) {
-        const int pos = PositionOfName(m_s.ctx, m_s.app, UpperAscii(t.tag));
-        v.AttrPosinArray = pos;
-        v.FoundinSchema = pos != 0;
+        const int pos = PositionOfName(m_s.stores, m_s.app, UpperAscii(t.tag));
         if (pos != 0) {
             ++m_ordinal;
             v.AttrHeaderWritten = true;
             std::string_view value = t.value;
             if (m_directory && pos == v.EntdnIdx && !DnInScope(m_s, value)) m_dnSkip = true;
             if (!m_dnSkip && !m_accountSkip && m_s.special.SpecialAccountBol &&
-                SpecialAccountTest(m_s.ctx, m_s.app, m_s.special, pos, kSpecialModeXml, value)) {
+                SpecialAccountTest(m_s.project, m_s.stores, m_s.app, m_s.special, pos,
+                                   kSpecialModeXml, value)) {
                 m_accountSkip = true;
             }
             if (m_dnSkip || m_accountSkip) {
@@ -123,12 +120,11 @@ void XmlReader::takeLine(std::string_view raw) {
                 v.xAttrDone = true;
             } else {
                 if (m_s.settings.loadTimeActive) {
-                    const int row = m_s.ctx.stores[m_s.app]
-                                        .positions.SchemaRowOfPos[static_cast<std::size_t>(pos)];
-                    const SchemaList& rows =
-                        m_s.ctx.project.schema[static_cast<std::size_t>(m_s.app)];
+                    const int row =
+                        m_s.stores[m_s.app].positions.SchemaRowOfPos[static_cast<std::size_t>(pos)];
+                    const SchemaList& rows = m_s.project.schema[static_cast<std::size_t>(m_s.app)];
                     if (row >= 1 && static_cast<std::size_t>(row) <= rows.size()) {
-                        m_value = processAttrsLoadTime(m_s.ctx, m_s.app, value,
+                        m_value = processAttrsLoadTime(m_s.settings, value,
                                                        rows[static_cast<std::size_t>(row - 1)]);
                         if (!IsNullValue(m_value)) value = m_value;
                     }
@@ -150,13 +146,12 @@ void XmlReader::completeRecord() {
         if (m_s.settings.verbose) addProgressLine(true);
         return;
     }
-    v.InScopeBol = true;
     if (m_s.settings.verbose) addProgressLine(false);
     m_s.keepAccount();
 }
 
 void XmlReader::addProgressLine(bool skipped) {
-    const LoadSettings& st = m_s.settings;
+    const LoadPositions& st = m_s.positions;
     const EntSystemMemR& rec = m_s.temp.Data;
     // App1 shows its DN and last name, the others first and last name.
     const int third = m_s.app == 1 ? st.dnPos : st.firstNamePos;
@@ -171,13 +166,13 @@ void XmlReader::addProgressLine(bool skipped) {
     m_text += rec.slot(third);
     m_text += ' ';
     m_text += rec.slot(st.lastNamePos);
-    m_s.ctx.host.addProgressLine(m_text);
+    m_s.host.addProgressLine(m_text);
 }
 
 void XmlReader::logUnclosed(std::string_view why) {
-    m_s.ctx.log("Issue:qavLoadEntXSystemtoMem:XML record <" + m_openTag + "> opened in line " +
-                std::to_string(m_openAt) + " of " + m_s.inputPath + " is not closed " +
-                std::string(why) + "; loaded as read");
+    m_s.log.write("Issue:qavLoadEntXSystemtoMem:XML record <" + m_openTag + "> opened in line " +
+                  std::to_string(m_openAt) + " of " + m_s.inputPath + " is not closed " +
+                  std::string(why) + "; loaded as read");
 }
 
 std::unique_ptr<RecordReader> MakeXmlReader(LoadSession& session) {

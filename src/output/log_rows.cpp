@@ -271,9 +271,11 @@ IdentityPositions IdentityPositionsOf(const Context& ctx, int app) {
     if (!ValidApp(app)) return {};
     const auto k = static_cast<std::size_t>(app);
     const EntityR& e = ctx.project.ent;
-    return {PositionOfRow(ctx, app, e.EntdnIdx[k]), PositionOfRow(ctx, app, e.EntNamingIdx[k]),
-            PositionOfRow(ctx, app, e.EntUIDIdx[k]), PositionOfRow(ctx, app, e.EntFirstNameIdx[k]),
-            PositionOfRow(ctx, app, e.EntLastNameIdx[k])};
+    return {PositionOfRow(ctx.stores, app, e.EntdnIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntNamingIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntUIDIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntFirstNameIdx[k]),
+            PositionOfRow(ctx.stores, app, e.EntLastNameIdx[k])};
 }
 
 std::array<std::string, 5> IdentityLabels(const Context& ctx, int app, std::string_view prefix) {

@@ -147,7 +147,7 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
 
     if (IsDirectoryType(type)) {
         const int dnPos =
-            PositionOfRow(ctx, n, ctx.project.ent.EntdnIdx[static_cast<std::size_t>(n)]);
+            PositionOfRow(ctx.stores, n, ctx.project.ent.EntdnIdx[static_cast<std::size_t>(n)]);
         const std::string_view dn = rec.slot(dnPos);
         // Without a dn there is no entry to name: an empty "dn:" would address the
         // directory's root entry instead.

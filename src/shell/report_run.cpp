@@ -10,12 +10,12 @@
 #include "engine/self_analysis.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
-#include "loading/side_files.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "output/stats_file.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/load_steps.h"
 
 namespace qav {
 
@@ -165,7 +165,7 @@ int Dispatch(Context& ctx) {
 }
 
 void ReleaseRunStores(Context& ctx) {
-    ReleaseAllStores(ctx);
+    ReleaseAllStores(ctx.project, ctx.stores);
 }
 
 RunResult Issue(Context& ctx, int code) {

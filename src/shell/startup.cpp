@@ -170,7 +170,7 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     // Steps 13 to 15.
     p.schemaMap.Clear();
     RememberNames(p);
-    ReleaseAllStores(ctx);
+    ReleaseAllStores(ctx.project, ctx.stores);
     for (int k = 1; k <= kAppCount; ++k) {
         const auto app = static_cast<std::size_t>(k);
         if (p.rec.AppEnabled[app] == 1) {
@@ -196,7 +196,7 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
 void CloseQAVproject(Context& ctx) {
     for (int k = 1; k <= kAppCount; ++k) FreeSchema(ctx.project, k);
     FreeTempSchema(ctx.project);
-    ReleaseAllStores(ctx);
+    ReleaseAllStores(ctx.project, ctx.stores);
 }
 
 StartupResult RunStartupSequence(Context& ctx, const std::vector<std::string>& args,

@@ -43,7 +43,7 @@ protected:
                    {"surname", "SN"}});
         for (int app : {1, 2}) {
             ctx.project.rec.AppEnabled[static_cast<std::size_t>(app)] = 1;
-            BuildAttrPositionMap(ctx, app);
+            BuildAttrPositionMap(ctx.project, ctx.stores, app);
         }
         ctx.project.StoreSystemName(1, "Vault");
         ctx.project.StoreSystemName(2, "Corp AD");
@@ -83,11 +83,11 @@ protected:
         EntSystemMemR rec;
         rec.RecNo = static_cast<std::int32_t>(ctx.stores[app].accounts.size()) + 1;
         for (const auto& [name, value] : values) {
-            const int pos = PositionOfName(ctx, app, UpperAscii(name));
+            const int pos = PositionOfName(ctx.stores, app, UpperAscii(name));
             ASSERT_NE(pos, 0) << name;
             rec.setSlot(pos, value);
         }
-        AppendAccount(ctx, app, rec);
+        AppendAccount(ctx.stores, app, rec);
     }
 };
 

@@ -112,7 +112,9 @@ protected:
         }
     }
 
-    int Position(int app, const char* name) { return PositionOfName(ctx, app, UpperAscii(name)); }
+    int Position(int app, const char* name) {
+        return PositionOfName(ctx.stores, app, UpperAscii(name));
+    }
 
     // Rule 1 matches the employee number, rule 2 the mail address, "1 or 2".
     MatchRules EmpNoOrMailRules() {

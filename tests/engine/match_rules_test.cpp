@@ -420,7 +420,7 @@ TEST_F(MatchRulesTest, RuleTextIsReadInItsFirst80Characters) {
     // attribute's real name.
     const std::string name77(77, 'a');
     test::SetSchema(ctx, 2, {{"uid", ""}, {name77.c_str(), ""}});
-    BuildAttrPositionMap(ctx, 2);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 2);
     SetRule(1, "cn#" + name77 + "bcd");
     ASSERT_EQ(Init(), kRulesReady);
     EXPECT_EQ(ctx.run.EntityMatchArr[2][3].size(), 80U);

@@ -183,11 +183,11 @@ public:
         EntSystemMemR rec;
         rec.RecNo = static_cast<std::int32_t>(ctx.stores[app].accounts.size()) + 1;
         for (const auto& [name, value] : values) {
-            const int pos = PositionOfName(ctx, app, UpperAscii(name));
+            const int pos = PositionOfName(ctx.stores, app, UpperAscii(name));
             EXPECT_NE(pos, 0) << name;
             rec.setSlot(pos, value);
         }
-        AppendAccount(ctx, app, rec);
+        AppendAccount(ctx.stores, app, rec);
     }
 
     // What the run driver does before its passes: the run's applications and mode, the
@@ -250,7 +250,7 @@ private:
         ctx.project.ent.systemname[k] = name;
         ctx.project.rec.AppEnabled[k] = 1;
         SetSchema(ctx, n, rows);
-        BuildAttrPositionMap(ctx, n);
+        BuildAttrPositionMap(ctx.project, ctx.stores, n);
         ctx.project.rec.AccountStoreLoaded[k] = kStoreReady;
     }
 

@@ -12,6 +12,7 @@
 #include "output/output_fixture.h"
 #include "output/report_files.h"
 #include "output/stats.h"
+#include "shell/load_steps.h"
 
 namespace qav {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(SelfAnalysisTest, EntitlementLists) {
 }
 
 TEST_F(SelfAnalysisTest, NoAuxiliaryFileNoPrivilegedEntitlements) {
-    ReleaseAuxStore(ctx, 2);
+    ReleaseAuxStore(ctx.project, ctx.stores, 2);
     Process(Account("133500000000000000", "boss", "admins,users", "Active"));
     EXPECT_EQ(ctx.stats.NumberofGroupsBelongedTo[2], 2);
     EXPECT_EQ(ctx.stats.ElevatedPrivUsers[2], 0);
@@ -261,14 +262,14 @@ TEST_F(SelfAnalysisTest, AccountControlNotUsable) {
 // group count, and the names the run keeps.
 TEST_F(SelfAnalysisTest, PassOverTheStore) {
     ctx.project.ent.EntityFileName[2] = "hr.csv";
-    InitAccountStore(ctx, 2);
+    InitAccountStore(ctx.project, ctx.stores, 2);
     const EntSystemMemR accounts[] = {
         Account("133500000000000000", "boss", "admins,,users,", "Active"),
         Account("5/3/2017 10:00:00", "", "", "active"),
         Account("0", "-", "guests", ""),
         Account("", "NULL", "-", "Disabled"),
     };
-    for (const EntSystemMemR& r : accounts) AppendAccount(ctx, 2, r);
+    for (const EntSystemMemR& r : accounts) AppendAccount(ctx.stores, 2, r);
     ctx.stats.EntRepObjectCounted[2] = 9;
 
     EXPECT_EQ(qavRepSelfEntX(ctx, 8, 1), 0);  // App3: no accounts, nothing happens
@@ -304,9 +305,9 @@ TEST_F(SelfAnalysisTest, PassOverTheStore) {
 
 TEST_F(SelfAnalysisTest, StopRequestEndsThePassAfterTheCurrentAccount) {
     ctx.project.ent.EntityFileName[2] = "hr.csv";
-    InitAccountStore(ctx, 2);
-    AppendAccount(ctx, 2, Account("0", "boss", "", "Active"));
-    AppendAccount(ctx, 2, Account("0", "boss", "", "Active"));
+    InitAccountStore(ctx.project, ctx.stores, 2);
+    AppendAccount(ctx.stores, 2, Account("0", "boss", "", "Active"));
+    AppendAccount(ctx.stores, 2, Account("0", "boss", "", "Active"));
     ctx.StopRequested = true;
     qavRepSelfEntX(ctx, 4, 1);
     EXPECT_EQ(ctx.stats.DormantUsersNLO[2], 1);
@@ -317,8 +318,8 @@ TEST_F(SelfAnalysisTest, StopRequestEndsThePassAfterTheCurrentAccount) {
 TEST_F(SelfAnalysisTest, MissingAttributesSkipTheirChecks) {
     AddApp(3, "LDAP", "Dir", {{"dn", "DN"}, {"uid", "ACCNT"}, {"sn", "SN"}});
     ctx.project.ent.EntityFileName[3] = "dir.ldif";
-    InitAccountStore(ctx, 3);
-    AppendAccount(ctx, 3, Rec({"uid=x,o=d", "x", "Ex"}));
+    InitAccountStore(ctx.project, ctx.stores, 3);
+    AppendAccount(ctx.stores, 3, Rec({"uid=x,o=d", "x", "Ex"}));
     qavRepSelfEntX(ctx, 8, 1);
     const qavGlobStatsR& s = ctx.stats;
     for (const AppCounts* c : {&s.NonDormantUsers, &s.DormantUsersOldLL, &s.DormantUsersNLO,

@@ -19,6 +19,7 @@
 #include "loading/load_driver.h"
 #include "project/records.h"
 #include "shell/context.h"
+#include "shell/load_steps.h"
 
 namespace qav::fuzz {
 

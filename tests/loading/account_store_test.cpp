@@ -8,6 +8,7 @@
 #include "loading/stores.h"
 #include "loading_fixture.h"
 #include "shell/context.h"
+#include "shell/load_steps.h"
 #include "support/recording_host.h"
 
 namespace qav {
@@ -39,7 +40,7 @@ TEST_F(AccountStoreTest, PositionMapSkipsExcludedRowsAndKeepsRowNumbers) {
     ctx.project.ent.EntNamingIdx[2] = 0;
     ctx.project.ent.EntLastNameIdx[2] = 0;
 
-    EXPECT_EQ(BuildAttrPositionMap(ctx, 2), 3);
+    EXPECT_EQ(BuildAttrPositionMap(ctx.project, ctx.stores, 2), 3);
     const AttrPositionMap& map = ctx.stores[2].positions;
     EXPECT_EQ(map.AttrName[2], "cn");
     EXPECT_EQ(map.AttrNameUp[3], "SN");
@@ -57,17 +58,17 @@ TEST_F(AccountStoreTest, PositionMapSkipsExcludedRowsAndKeepsRowNumbers) {
                           {4, 0, true},  {5, 3, false}, {6, 0, false}, {-1, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(PositionOfRow(ctx, 2, c.row), c.position);
-        EXPECT_EQ(IsExcludedRow(ctx, 2, c.row), c.excluded);
+        EXPECT_EQ(PositionOfRow(ctx.stores, 2, c.row), c.position);
+        EXPECT_EQ(IsExcludedRow(ctx.project, 2, c.row), c.excluded);
     }
     // Names: positions skip the excluded rows, schema rows do not.
-    EXPECT_EQ(PositionOfName(ctx, 2, "SN"), 3);
-    EXPECT_EQ(PositionOfName(ctx, 2, "HOME"), 0);
-    EXPECT_EQ(PositionOfName(ctx, 2, "sn"), 0);
-    EXPECT_EQ(PositionOfName(ctx, 2, "NULL"), 0);
-    EXPECT_EQ(SchemaRowOfName(ctx, 2, "HOME"), 4);
-    EXPECT_EQ(SchemaRowOfName(ctx, 2, "SN"), 5);
-    EXPECT_EQ(SchemaRowOfName(ctx, 2, "MAIL"), 0);
+    EXPECT_EQ(PositionOfName(ctx.stores, 2, "SN"), 3);
+    EXPECT_EQ(PositionOfName(ctx.stores, 2, "HOME"), 0);
+    EXPECT_EQ(PositionOfName(ctx.stores, 2, "sn"), 0);
+    EXPECT_EQ(PositionOfName(ctx.stores, 2, "NULL"), 0);
+    EXPECT_EQ(SchemaRowOfName(ctx.project, 2, "HOME"), 4);
+    EXPECT_EQ(SchemaRowOfName(ctx.project, 2, "SN"), 5);
+    EXPECT_EQ(SchemaRowOfName(ctx.project, 2, "MAIL"), 0);
 }
 
 TEST_F(AccountStoreTest, PositionMapHoldsAtMostThirtyPositions) {
@@ -84,30 +85,30 @@ TEST_F(AccountStoreTest, PositionMapHoldsAtMostThirtyPositions) {
     }
     ctx.project.SchemaRowCount[1] = 36;
 
-    EXPECT_EQ(BuildAttrPositionMap(ctx, 1), 30);
+    EXPECT_EQ(BuildAttrPositionMap(ctx.project, ctx.stores, 1), 30);
     const AttrPositionMap& map = ctx.stores[1].positions;
     EXPECT_EQ(map.SchemaRowOfPos[30], 31);
     EXPECT_EQ(map.SchemaRowOfPos[31], 0);
     EXPECT_TRUE(map.AttrName[31].empty());
-    EXPECT_EQ(PositionOfRow(ctx, 1, 31), 30);
-    EXPECT_EQ(PositionOfRow(ctx, 1, 32), 0);
-    EXPECT_EQ(PositionOfName(ctx, 1, "A33"), 0);
+    EXPECT_EQ(PositionOfRow(ctx.stores, 1, 31), 30);
+    EXPECT_EQ(PositionOfRow(ctx.stores, 1, 32), 0);
+    EXPECT_EQ(PositionOfName(ctx.stores, 1, "A33"), 0);
     // Rows past the 30th position are not recorded by the map.
     EXPECT_EQ(ctx.project.ent.EntMAILIdx[1], 0);
 }
 
 TEST_F(AccountStoreTest, PositionMapIsRebuiltFromScratch) {
     SetSchema(ctx, 3, {{"a", ""}, {"b", ""}, {"c", ""}});
-    BuildAttrPositionMap(ctx, 3);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 3);
     SetSchema(ctx, 3, {{"z", ""}});
-    EXPECT_EQ(BuildAttrPositionMap(ctx, 3), 1);
-    EXPECT_EQ(PositionOfName(ctx, 3, "B"), 0);
-    EXPECT_EQ(PositionOfRow(ctx, 3, 2), 0);
+    EXPECT_EQ(BuildAttrPositionMap(ctx.project, ctx.stores, 3), 1);
+    EXPECT_EQ(PositionOfName(ctx.stores, 3, "B"), 0);
+    EXPECT_EQ(PositionOfRow(ctx.stores, 3, 2), 0);
 
     // No schema in memory: an empty map.
     ctx.project.rec.SchemaLoaded[3] = 0;
-    EXPECT_EQ(BuildAttrPositionMap(ctx, 3), 0);
-    EXPECT_EQ(PositionOfName(ctx, 3, "Z"), 0);
+    EXPECT_EQ(BuildAttrPositionMap(ctx.project, ctx.stores, 3), 0);
+    EXPECT_EQ(PositionOfName(ctx.stores, 3, "Z"), 0);
 }
 
 TEST_F(AccountStoreTest, InitSetsStateFromExportName) {
@@ -127,7 +128,7 @@ TEST_F(AccountStoreTest, InitSetsStateFromExportName) {
         cx.project.rec.AppEnabled[4] = c.enabled ? 1 : 0;
         cx.project.ent.EntityFileName[4] = c.exportName;
         cx.project.rec.AccountStoreLoaded[4] = 7;
-        InitAccountStore(cx, 4);
+        InitAccountStore(cx.project, cx.stores, 4);
         EXPECT_EQ(cx.project.rec.AccountStoreLoaded[4], c.state);
         EXPECT_TRUE(cx.stores[4].accounts.empty());
     }
@@ -135,35 +136,35 @@ TEST_F(AccountStoreTest, InitSetsStateFromExportName) {
 
 TEST_F(AccountStoreTest, SecondInitFreesFirstContentAndReleaseEmpties) {
     EnableApp(2);
-    InitAccountStore(ctx, 2);
+    InitAccountStore(ctx.project, ctx.stores, 2);
     xTempSysR scratch;
     for (int i = 1; i <= 3; ++i) {
         scratch.Data.clear();
         scratch.Data.RecNo = i;
         scratch.Data.setSlot(1, "first-run-" + std::to_string(i));
-        AppendAccount(ctx, 2, scratch);
+        AppendAccount(ctx.stores, 2, scratch);
     }
     ASSERT_EQ(ctx.stores[2].accounts.size(), 3U);
 
-    InitAccountStore(ctx, 2);
+    InitAccountStore(ctx.project, ctx.stores, 2);
     EXPECT_EQ(State(2), kStoreReady);
     EXPECT_EQ(ctx.stores[2].accounts.size(), 0U);
     scratch.Data.clear();
     scratch.Data.RecNo = 1;
     scratch.Data.setSlot(1, "second-run");
-    AppendAccount(ctx, 2, scratch);
+    AppendAccount(ctx.stores, 2, scratch);
     ASSERT_EQ(ctx.stores[2].accounts.size(), 1U);
     EXPECT_EQ(ctx.stores[2].accounts[0].slot(1), "second-run");
 
-    ReleaseAccountStore(ctx, 2);
+    ReleaseAccountStore(ctx.project, ctx.stores, 2);
     EXPECT_EQ(State(2), kStoreEmpty);
     EXPECT_EQ(ctx.stores[2].accounts.size(), 0U);
     EXPECT_EQ(ctx.stores[2].accounts.bytesReserved(), 0U);
 
     // NoInput is not Ready: release leaves the state as it is.
     EnableApp(3, "");
-    InitAccountStore(ctx, 3);
-    ReleaseAccountStore(ctx, 3);
+    InitAccountStore(ctx.project, ctx.stores, 3);
+    ReleaseAccountStore(ctx.project, ctx.stores, 3);
     EXPECT_EQ(State(3), kStoreNoInput);
 }
 
@@ -202,12 +203,12 @@ TEST_F(AccountStoreTest, StoredValuesAreCutAndSlotsReadBack) {
 
 TEST_F(AccountStoreTest, StoreCopiesAreIndependentOfScratchAndNeverMove) {
     EnableApp(1);
-    InitAccountStore(ctx, 1);
+    InitAccountStore(ctx.project, ctx.stores, 1);
     xTempSysR scratch;
     scratch.Data.RecNo = 1;
     scratch.Data.setSlot(1, "alice");
     scratch.Data.setSlot(2, "Smith");
-    AppendAccount(ctx, 1, scratch);
+    AppendAccount(ctx.stores, 1, scratch);
     const AccountView first = ctx.stores[1].accounts[0];
 
     // Reuse the scratch record the way a reader does, for enough large records to fill
@@ -215,11 +216,11 @@ TEST_F(AccountStoreTest, StoreCopiesAreIndependentOfScratchAndNeverMove) {
     const std::string big(255, 'b');
     for (int i = 2; i <= 600; ++i) {
         scratch.Data.clear();
-        ClearSlots(ctx, 1, scratch.Data);
+        ClearSlots(ctx.project, 1, scratch.Data);
         scratch.Data.RecNo = i;
         for (int s = 1; s <= kMaxRecordValues; ++s) scratch.Data.setSlot(s, big);
         scratch.Data.setSlot(1, "user" + std::to_string(i));
-        AppendAccount(ctx, 1, scratch);
+        AppendAccount(ctx.stores, 1, scratch);
     }
 
     const AccountStore& store = ctx.stores[1].accounts;
@@ -249,7 +250,7 @@ TEST_F(AccountStoreTest, ClearSlotsStopsAtSchemaRowCountOrThirty) {
         ctx.project.SchemaRowCount[2] = c.rowCount;
         EntSystemMemR rec;
         for (int s = 1; s <= kMaxRecordValues; ++s) rec.setSlot(s, "v");
-        ClearSlots(ctx, 2, rec);
+        ClearSlots(ctx.project, 2, rec);
         for (int s = 1; s <= kMaxRecordValues; ++s) {
             EXPECT_EQ(rec.slot(s).empty(), s < c.firstKept) << "slot " << s;
         }
@@ -269,18 +270,18 @@ protected:
 
 TEST_F(AccountDumpTest, EveryLineHasTwentyPairs) {
     SetSchema(ctx, 5, {{"uid", "UID"}, {"skip", "X"}, {"cn", ""}, {"mail", ""}});
-    BuildAttrPositionMap(ctx, 5);
-    InitAccountStore(ctx, 5);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 5);
+    InitAccountStore(ctx.project, ctx.stores, 5);
     xTempSysR scratch;
     scratch.Data.RecNo = 1;
     scratch.Data.setSlot(1, "u1");
     scratch.Data.setSlot(3, "u1@example.org");
-    AppendAccount(ctx, 5, scratch);
+    AppendAccount(ctx.stores, 5, scratch);
     scratch.Data.clear();
     scratch.Data.RecNo = 2;
-    AppendAccount(ctx, 5, scratch);
+    AppendAccount(ctx.stores, 5, scratch);
 
-    ASSERT_EQ(WriteAccountDump(ctx, 5), 0);
+    ASSERT_EQ(WriteAccountDump(ctx.stores, 5, AccountDumpPath(ctx, 5)), 0);
     std::string empties;
     for (int p = 4; p <= 20; ++p) empties += ",,\"\"";
     EXPECT_EQ(test::ReadBytes(dir / "output/zentsysdmp5.txt"),
@@ -298,14 +299,14 @@ TEST_F(AccountDumpTest, PositionsBeyondTwentyAreNotDumped) {
         ctx.project.schema[5].push_back(r);
     }
     ctx.project.SchemaRowCount[5] = 26;
-    BuildAttrPositionMap(ctx, 5);
-    InitAccountStore(ctx, 5);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 5);
+    InitAccountStore(ctx.project, ctx.stores, 5);
     EntSystemMemR rec;
     rec.RecNo = 7;
     for (int s = 1; s <= 25; ++s) rec.setSlot(s, "v" + std::to_string(s));
-    AppendAccount(ctx, 5, rec);
+    AppendAccount(ctx.stores, 5, rec);
 
-    ASSERT_EQ(WriteAccountDump(ctx, 5), 0);
+    ASSERT_EQ(WriteAccountDump(ctx.stores, 5, AccountDumpPath(ctx, 5)), 0);
     std::string expected = "7";
     for (int p = 1; p <= 20; ++p) {
         expected += ",a" + std::to_string(p) + ",\"v" + std::to_string(p) + "\"";
@@ -315,28 +316,28 @@ TEST_F(AccountDumpTest, PositionsBeyondTwentyAreNotDumped) {
 
 TEST_F(AccountDumpTest, DumpThatCannotBeCreatedGivesThree) {
     std::filesystem::create_directories(dir / "output/zentsysdmp5.txt");
-    InitAccountStore(ctx, 5);
-    EXPECT_EQ(WriteAccountDump(ctx, 5), 3);
+    InitAccountStore(ctx.project, ctx.stores, 5);
+    EXPECT_EQ(WriteAccountDump(ctx.stores, 5, AccountDumpPath(ctx, 5)), 3);
 }
 
 TEST_F(AccountStoreTest, ReleaseAllEmptiesEveryStoreOfEveryApplication) {
     for (int app : {1, 3}) {
         EnableApp(app);
-        InitAccountStore(ctx, app);
-        AppendAccount(ctx, app, EntSystemMemR{});
-        InitAuxStore(ctx, app);
-        AppendAux(ctx, app, AuxEntryR{});
-        InitMaskStore(ctx, app);
-        AppendMask(ctx, app, SpecialMaskR{});
-        InitGroupStore(ctx, app);
-        AppendGroup(ctx, app, qavUnixGrpR{});
+        InitAccountStore(ctx.project, ctx.stores, app);
+        AppendAccount(ctx.stores, app, EntSystemMemR{});
+        InitAuxStore(ctx.project, ctx.stores, app);
+        AppendAux(ctx.stores, app, AuxEntryR{});
+        InitMaskStore(ctx.project, ctx.stores, app);
+        AppendMask(ctx.stores, app, SpecialMaskR{});
+        InitGroupStore(ctx.project, ctx.stores, app);
+        AppendGroup(ctx.stores, app, qavUnixGrpR{});
     }
     // Initialising a side store again drops its earlier content.
-    InitGroupStore(ctx, 3);
+    InitGroupStore(ctx.project, ctx.stores, 3);
     EXPECT_TRUE(ctx.stores[3].groups.empty());
     EXPECT_EQ(ctx.project.rec.GroupStoreLoaded[3], kStoreReady);
 
-    ReleaseAllStores(ctx);
+    ReleaseAllStores(ctx.project, ctx.stores);
     for (int app : {1, 3}) {
         SCOPED_TRACE(app);
         const auto k = static_cast<std::size_t>(app);

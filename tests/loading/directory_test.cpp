@@ -7,6 +7,7 @@
 #include "loading/load_driver.h"
 #include "loading/load_session.h"
 #include "loading/readers.h"
+#include "shell/load_steps.h"
 
 namespace qav {
 namespace {
@@ -64,7 +65,8 @@ TEST_F(DirectoryTest, DnInScope) {
         ent.EntityLDAPbaseContext[2] = c.base;
         ent.EntityLDAPinactiveContext[2] = c.inactive;
         ctx.report.options.IncludeInactive = c.includeInactive ? 1 : 0;
-        LoadSession s(ctx, 2);
+        const LoadSettings settings = MakeLoadSettings(ctx.project, ctx.report, 2);
+        LoadSession s(settings, ctx.project, ctx.stores, LoadServicesOf(ctx));
         DirectorySetUp(s);
         EXPECT_EQ(s.v.xSystemType, "LDAP");
         EXPECT_EQ(DnInScope(s, c.dn), c.inScope);
@@ -88,7 +90,8 @@ TEST_F(DirectoryTest, ObjectClassFilterFollowsTheDialect) {
         SCOPED_TRACE(c.objClass);
         ctx.project.ent.EntityLDAPobjClass[2] = c.objClass;
         ctx.report.ldifVer1 = c.ver1 ? 1 : 0;
-        LoadSession s(ctx, 2);
+        const LoadSettings settings = MakeLoadSettings(ctx.project, ctx.report, 2);
+        LoadSession s(settings, ctx.project, ctx.stores, LoadServicesOf(ctx));
         DirectorySetUp(s);
         EXPECT_EQ(s.v.ObjClassFilter, c.filter);
     }

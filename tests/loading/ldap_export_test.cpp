@@ -17,6 +17,7 @@
 #include "loading/load_driver.h"
 #include "output/rect_files.h"
 #include "output/report_files.h"
+#include "shell/load_steps.h"
 
 namespace qav {
 namespace {
@@ -222,7 +223,7 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
         }
         ASSERT_LT(index, ctx.stores[2].accounts.size()) << c.uid;
         const AccountView rec = ctx.stores[2].accounts[index];
-        const int pos = PositionOfName(ctx, 2, UpperAscii(c.attr));
+        const int pos = PositionOfName(ctx.stores, 2, UpperAscii(c.attr));
         ASSERT_NE(pos, 0);
         ctx.run.Count = ++k;
         ASSERT_EQ(RectiFileProcess(ctx, 2, c.attr, rec.slot(pos), c.value, rec, "export apply"), 0);

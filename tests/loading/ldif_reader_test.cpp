@@ -8,6 +8,7 @@
 #include "directory_fixture.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
+#include "shell/load_steps.h"
 
 namespace qav {
 namespace {

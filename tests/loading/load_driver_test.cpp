@@ -14,6 +14,7 @@
 #include "loading_fixture.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/load_steps.h"
 #include "support/recording_host.h"
 
 namespace qav {
@@ -510,7 +511,7 @@ TEST_F(UnixLoadTest, ShellIsFollowedByTheUsersGroups) {
     Input("group", "wheel:x:10:alice\nstaff:x:50:bob2,alice\nops:x:60:carol\nnone:x:70:\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReleaseGroupStore(ctx, 5);
+        ReleaseGroupStore(ctx.project, ctx.stores, 5);
         UnixApp(c.groupFile == nullptr ? "" : c.groupFile);
         if (c.groupFile != nullptr) {
             ASSERT_EQ(qavLoadUnixGrpXSystemtoMem(ctx, 5), kSideFileLoaded);

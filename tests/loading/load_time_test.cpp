@@ -8,6 +8,7 @@
 #include "loading/side_files.h"
 #include "loading_fixture.h"
 #include "shell/context.h"
+#include "shell/load_steps.h"
 #include "support/recording_host.h"
 
 namespace qav {
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(LoadTimeTest, TableMasksFromTheMaskText) {
     Masks(2, "1", "ADM*|svc|*ops*|");
-    ASSERT_EQ(PrepareSpecialAccounts(ctx, 2), 1);
+    ASSERT_EQ(PrepareSpecialAccounts(ctx.project.ent, 2), 1);
     struct Case {
         const char* value;
         bool hit;
@@ -89,11 +90,11 @@ TEST_F(LoadTimeTest, TableMasksFromTheMaskText) {
                           {"alice", false},  {"", false},   {"null", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(MaskMatch(ctx, 2, "1", "", c.value), c.hit);
+        EXPECT_EQ(MaskMatch(ctx.project, ctx.stores, 2, "1", "", c.value), c.hit);
     }
     // A selection other than "1" or "2" never matches.
-    EXPECT_FALSE(MaskMatch(ctx, 2, "3", "", "svc"));
-    EXPECT_FALSE(MaskMatch(ctx, 2, "", "", "svc"));
+    EXPECT_FALSE(MaskMatch(ctx.project, ctx.stores, 2, "3", "", "svc"));
+    EXPECT_FALSE(MaskMatch(ctx.project, ctx.stores, 2, "", "", "svc"));
 }
 
 TEST_F(LoadTimeTest, MaskTextScanStopsAtFortyMasksAndAtDc3) {
@@ -101,19 +102,19 @@ TEST_F(LoadTimeTest, MaskTextScanStopsAtFortyMasksAndAtDc3) {
     for (int i = 1; i <= 41; ++i) text += "m" + std::to_string(i) + "|";
     ctx.project.ent.EntitySpecialAccountMaskSelect[3] = "1";
     ctx.project.ent.EntitySpecialAccountMask[3] = text;
-    ASSERT_EQ(PrepareSpecialAccounts(ctx, 3), 1);
+    ASSERT_EQ(PrepareSpecialAccounts(ctx.project.ent, 3), 1);
     EXPECT_EQ(Mask(40, 3), "m40");
-    EXPECT_FALSE(MaskMatch(ctx, 3, "1", "", "m41"));
+    EXPECT_FALSE(MaskMatch(ctx.project, ctx.stores, 3, "1", "", "m41"));
 
     Masks(3, "1", "a1|b2\x13|c3|");
     ctx.project.ent.EntitySpecialAccountMaskArr[5][3] = "stale";
-    ASSERT_EQ(PrepareSpecialAccounts(ctx, 3), 1);
+    ASSERT_EQ(PrepareSpecialAccounts(ctx.project.ent, 3), 1);
     EXPECT_EQ(Mask(1, 3), "a1");
     EXPECT_EQ(Mask(2, 3), "");
     EXPECT_EQ(Mask(5, 3), "");  // the table is cleared first
 
     Masks(3, "1", "x1|tail");
-    ASSERT_EQ(PrepareSpecialAccounts(ctx, 3), 1);
+    ASSERT_EQ(PrepareSpecialAccounts(ctx.project.ent, 3), 1);
     EXPECT_EQ(Mask(1, 3), "x1");
     EXPECT_EQ(Mask(2, 3), "");
 }
@@ -134,7 +135,7 @@ TEST_F(LoadTimeTest, PrepareReportsWhetherTheTestCanBeActive) {
         SCOPED_TRACE(std::string(c.select) + "/" + c.maskText + "/" + c.samFile);
         Masks(2, c.select, c.maskText);
         ctx.project.ent.EntityFileNameSAM1[2] = c.samFile;
-        EXPECT_EQ(PrepareSpecialAccounts(ctx, 2), c.result);
+        EXPECT_EQ(PrepareSpecialAccounts(ctx.project.ent, 2), c.result);
     }
 }
 
@@ -144,19 +145,19 @@ class AccountBehindExcludedRowTest : public LoadTimeTest {
 protected:
     void SetUp() override {
         SetSchema(ctx, 2, {{"comment", "X"}, {"uid", "ACCNT"}, {"name", ""}, {"mail", ""}});
-        BuildAttrPositionMap(ctx, 2);
+        BuildAttrPositionMap(ctx.project, ctx.stores, 2);
         Masks(2, "1", "svc*|");
     }
 };
 
 TEST_F(AccountBehindExcludedRowTest, MasksApplyToTheAccountValueOnly) {
-    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx, 2);
+    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 2);
     ASSERT_TRUE(s.SpecialAccountBol);
     EXPECT_EQ(s.EntAccntRow, 2);
     EXPECT_EQ(s.EntAccntIdx, 1);
 
     struct Case {
-        int mode;
+        SpecialAccountMode mode;
         int index;  // CSV: column; XML and LDIF: value position
         const char* lineAttrUp;
         bool hit;
@@ -173,25 +174,31 @@ TEST_F(AccountBehindExcludedRowTest, MasksApplyToTheAccountValueOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.index));
-        EXPECT_EQ(SpecialAccountTest(ctx, 2, s, c.index, c.mode, "svc01", c.lineAttrUp), c.hit);
-        EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, c.index, c.mode, "alice", c.lineAttrUp));
+        EXPECT_EQ(SpecialAccountTest(ctx.project, ctx.stores, 2, s, c.index, c.mode, "svc01",
+                                     c.lineAttrUp),
+                  c.hit);
+        EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, c.index, c.mode, "alice",
+                                        c.lineAttrUp));
     }
 }
 
 TEST_F(AccountBehindExcludedRowTest, NamedAttributeIsTestedInsteadOfTheAccount) {
     ctx.project.ent.EntitySpecialAccountMaskAttr[2] = "mail";
-    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx, 2);
+    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 2);
     ASSERT_TRUE(s.SpecialAccountBol);
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 4, kSpecialModeCsv, "svc@x"));
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 2, kSpecialModeCsv, "svc01"));
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeXml, "svc@x"));
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 1, kSpecialModeXml, "svc01"));
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeLdif, "svc@x", "MAIL"));
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 1, kSpecialModeLdif, "svc01", "UID"));
+    EXPECT_TRUE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 4, kSpecialModeCsv, "svc@x"));
+    EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 2, kSpecialModeCsv, "svc01"));
+    EXPECT_TRUE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 3, kSpecialModeXml, "svc@x"));
+    EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 1, kSpecialModeXml, "svc01"));
+    EXPECT_TRUE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, s, 3, kSpecialModeLdif, "svc@x", "MAIL"));
+    EXPECT_FALSE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, s, 1, kSpecialModeLdif, "svc01", "UID"));
     // The name must match exactly in CSV and XML.
     ctx.project.ent.EntitySpecialAccountMaskAttr[2] = "MAIL";
-    const SpecialAccountSetup upper = SetUpSpecialAccounts(ctx, 2);
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, upper, 4, kSpecialModeCsv, "svc@x"));
+    const SpecialAccountSetup upper = SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 2);
+    EXPECT_FALSE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, upper, 4, kSpecialModeCsv, "svc@x"));
 }
 
 TEST_F(AccountBehindExcludedRowTest, SpecialAccountFileEntriesForTheAccountAttribute) {
@@ -201,37 +208,40 @@ TEST_F(AccountBehindExcludedRowTest, SpecialAccountFileEntriesForTheAccountAttri
     ctx.project.ent.EntitySpecialAccountMaskSelect[2] = "2";
     ctx.project.ent.EntityFileNameSAM1[2] = "sam.txt";
     ASSERT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileLoaded);
-    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx, 2);
+    const SpecialAccountSetup s = SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 2);
     ASSERT_TRUE(s.SpecialAccountBol);
 
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 2, kSpecialModeCsv, "svc01"));
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeCsv, "bob"));
+    EXPECT_TRUE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 2, kSpecialModeCsv, "svc01"));
+    EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 3, kSpecialModeCsv, "bob"));
     // LDIF tests every attribute against the entries made for it.
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 2, kSpecialModeLdif, "bob", "NAME"));
-    EXPECT_TRUE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeLdif, "a@x", "MAIL"));
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 3, kSpecialModeLdif, "bob", "MAIL"));
+    EXPECT_TRUE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, s, 2, kSpecialModeLdif, "bob", "NAME"));
+    EXPECT_TRUE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, s, 3, kSpecialModeLdif, "a@x", "MAIL"));
+    EXPECT_FALSE(
+        SpecialAccountTest(ctx.project, ctx.stores, 2, s, 3, kSpecialModeLdif, "bob", "MAIL"));
 
     // Entries that name another attribute give no hits.
     test::WriteBytes(dir / "input/sam.txt", "employeeType#svc*\n");
     ASSERT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileLoaded);
-    EXPECT_FALSE(SpecialAccountTest(ctx, 2, s, 2, kSpecialModeCsv, "svc01"));
+    EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 2, s, 2, kSpecialModeCsv, "svc01"));
 }
 
 TEST_F(LoadTimeTest, SetUpLeavesTheTestOffWithoutMasksOrAttribute) {
     SetSchema(ctx, 2, {{"uid", "ACCNT"}, {"name", ""}});
-    BuildAttrPositionMap(ctx, 2);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 2);
     Masks(2, "1", "");
-    EXPECT_FALSE(SetUpSpecialAccounts(ctx, 2).SpecialAccountBol);
+    EXPECT_FALSE(SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 2).SpecialAccountBol);
 
     // Masks but neither an attribute nor an account attribute with a position.
     SetSchema(ctx, 3, {{"uid", ""}, {"name", ""}});
-    BuildAttrPositionMap(ctx, 3);
+    BuildAttrPositionMap(ctx.project, ctx.stores, 3);
     Masks(3, "1", "svc|");
-    const SpecialAccountSetup off = SetUpSpecialAccounts(ctx, 3);
+    const SpecialAccountSetup off = SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 3);
     EXPECT_FALSE(off.SpecialAccountBol);
-    EXPECT_FALSE(SpecialAccountTest(ctx, 3, off, 1, kSpecialModeCsv, "svc"));
+    EXPECT_FALSE(SpecialAccountTest(ctx.project, ctx.stores, 3, off, 1, kSpecialModeCsv, "svc"));
     ctx.project.ent.EntitySpecialAccountMaskAttr[3] = "name";
-    EXPECT_TRUE(SetUpSpecialAccounts(ctx, 3).SpecialAccountBol);
+    EXPECT_TRUE(SetUpSpecialAccounts(ctx.project.ent, ctx.stores, 3).SpecialAccountBol);
 }
 
 TEST_F(LoadTimeTest, TelephoneRewriteOnlyWhereSwitchedOn) {
@@ -265,7 +275,8 @@ TEST_F(LoadTimeTest, TelephoneRewriteOnlyWhereSwitchedOn) {
         cx.report.options.FuzzyMatching = c.fuzzy ? 1 : 0;
         cx.project.SetProjName(c.project);
         cx.project.ent.systemname[2] = c.system;
-        EXPECT_EQ(processAttrsLoadTime(cx, 2, c.value, *c.row), c.result);
+        EXPECT_EQ(processAttrsLoadTime(MakeLoadSettings(cx.project, cx.report, 2), c.value, *c.row),
+                  c.result);
     }
 }
 
@@ -355,7 +366,9 @@ TEST_F(LoadTimeTest, EndDateExclusion) {
         EntSystemMemR rec;
         rec.setSlot(kStartDateSlot, "2000-01-01");
         rec.setSlot(kEndDateSlot, c.endDate);
-        EXPECT_EQ(processAccntExclLoadTime(cx, 4, rec), c.excluded);
+        EXPECT_EQ(
+            processAccntExclLoadTime(MakeLoadSettings(cx.project, cx.report, 4), cx.host, rec),
+            c.excluded);
         EXPECT_EQ(h.messages.size(), c.endDate == twenty ? 1U : 0U);
     }
 }

@@ -9,6 +9,7 @@
 #include "loading_fixture.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/load_steps.h"
 #include "support/recording_host.h"
 
 namespace qav {
@@ -60,11 +61,12 @@ TEST_F(SideFilesTest, AuxEntriesSplitAtFirstHashAndLookUpFirstOfAName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string value;
-        EXPECT_EQ(AuxValueOf(ctx, 2, c.name, value), c.result);
+        EXPECT_EQ(AuxValueOf(ctx.project, ctx.stores, 2, c.name, value), c.result);
         EXPECT_EQ(value, c.value);
     }
     std::string value;
-    EXPECT_EQ(AuxValueOf(ctx, 3, "admin", value), kAuxNotAvailable);  // nothing loaded
+    EXPECT_EQ(AuxValueOf(ctx.project, ctx.stores, 3, "admin", value),
+              kAuxNotAvailable);  // nothing loaded
 }
 
 TEST_F(SideFilesTest, FilesAreReadFromTheApplicationsInputFolder) {
@@ -91,7 +93,7 @@ TEST_F(SideFilesTest, FilesAreReadFromTheApplicationsInputFolder) {
         EXPECT_EQ(qavLoadUnixGrpXSystemtoMem(cx, 3), kSideFileLoaded);
         EXPECT_EQ(qavLoadAuxXSystemtoMem(cx, 3), kSideFileLoaded);
         EXPECT_EQ(qavLoadSAMXSystemtoMem(cx, 3), kSideFileLoaded);
-        EXPECT_EQ(GroupsOfUser(cx, 3, "ann"), "ops");
+        EXPECT_EQ(GroupsOfUser(cx.project, cx.stores, 3, "ann"), "ops");
         EXPECT_EQ(cx.stores[3].aux.entries().size(), 1U);
         ASSERT_EQ(cx.stores[3].masks.size(), 1U);
         EXPECT_EQ(cx.stores[3].masks[0].MaskAttr, "cn");
@@ -146,9 +148,9 @@ TEST_F(SideFilesTest, GroupListsOfUsers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
-        EXPECT_EQ(GroupsOfUser(ctx, 2, c.user), c.groups);
+        EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 2, c.user), c.groups);
     }
-    EXPECT_EQ(GroupsOfUser(ctx, 4, "alice"), "null");  // no group file loaded
+    EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 4, "alice"), "null");  // no group file loaded
 }
 
 TEST_F(SideFilesTest, GroupFileUsesConfiguredDelimiters) {
@@ -158,8 +160,8 @@ TEST_F(SideFilesTest, GroupFileUsesConfiguredDelimiters) {
     ctx.project.ent.EntityCSVentitlementdelim2[2] = ";";
     ASSERT_EQ(qavLoadUnixGrpXSystemtoMem(ctx, 2), kSideFileLoaded);
     EXPECT_EQ(ctx.stores[2].groups[0].GID, "1");
-    EXPECT_EQ(GroupsOfUser(ctx, 2, "ben"), "admins;users");
-    EXPECT_EQ(GroupsOfUser(ctx, 2, "ann"), "admins");
+    EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 2, "ben"), "admins;users");
+    EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 2, "ann"), "admins");
 }
 
 TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
@@ -183,9 +185,9 @@ TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
     EXPECT_EQ(qavLoadAuxXSystemtoMem(ctx, 2), kSideFileNotRead);
     EXPECT_EQ(qavLoadSAMXSystemtoMem(ctx, 2), kSideFileNotRead);
 
-    EXPECT_EQ(GroupsOfUser(ctx, 2, "ann"), "ops");
+    EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 2, "ann"), "ops");
     std::string value;
-    EXPECT_EQ(AuxValueOf(ctx, 2, "ops", value), kAuxFound);
+    EXPECT_EQ(AuxValueOf(ctx.project, ctx.stores, 2, "ops", value), kAuxFound);
     EXPECT_EQ(ctx.stores[2].masks.size(), 1U);
 
     const std::string path = dir / "input/folder";
@@ -201,7 +203,7 @@ TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
 TEST_F(SideFilesTest, MissingGroupFileLeavesUsersWithoutGroupList) {
     ctx.project.ent.EntityFileName2[2] = "nowhere";
     EXPECT_EQ(qavLoadUnixGrpXSystemtoMem(ctx, 2), kSideFileNotRead);
-    EXPECT_EQ(GroupsOfUser(ctx, 2, "ann"), "null");
+    EXPECT_EQ(GroupsOfUser(ctx.project, ctx.stores, 2, "ann"), "null");
     // A blank auxiliary name is nothing to load, not a failure.
     EXPECT_EQ(qavLoadAuxXSystemtoMem(ctx, 2), kSideFileLoaded);
     EXPECT_EQ(ctx.project.rec.AuxStoreLoaded[2], kStoreEmpty);
@@ -280,7 +282,7 @@ TEST_F(SideFilesTest, SpecialAccountFileEntriesAreMasksPerAttribute) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.attribute) + " " + c.value);
-        EXPECT_EQ(MaskMatch(ctx, 2, "2", c.attribute, c.value), c.hit);
+        EXPECT_EQ(MaskMatch(ctx.project, ctx.stores, 2, "2", c.attribute, c.value), c.hit);
     }
 }
 

@@ -118,7 +118,7 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
         ctx.project.ent.systemtype[static_cast<std::size_t>(a.n)] = a.type;
         ctx.project.ent.systemname[static_cast<std::size_t>(a.n)] = a.name;
         test::SetSchema(ctx, a.n, a.rows);
-        BuildAttrPositionMap(ctx, a.n);
+        BuildAttrPositionMap(ctx.project, ctx.stores, a.n);
         ASSERT_EQ(CreateRectFiles(ctx, a.n), 0);
     }
     ctx.selection.AppMask = 2 + 4 + 8;

@@ -175,7 +175,7 @@ TEST_F(LogRowsTest, EveryRowKindOfTheMatchOrphanFileAndGeneralLog) {
 
 TEST_F(LogRowsTest, RowsFromStoredAccountsMatchRowsFromCopies) {
     // The engine may pass an account as stored instead of a working copy.
-    AppendAccount(ctx, 2, b2);
+    AppendAccount(ctx.stores, 2, b2);
     const AccountView stored = ctx.stores[2].accounts[0];
     EXPECT_EQ(xRepWriteEntXLog1(ctx, 'B', 2, stored, stored, "Orphan"), 0);
     EXPECT_EQ(xRepWriteEntXLog1(ctx, 'B', 2, b2, b2, "Orphan"), 0);

@@ -53,7 +53,7 @@ protected:
             ctx.project.ent.StoreSpecialAttr(static_cast<SpecialCode>(c), n, "", 0);
         }
         SetSchema(ctx, n, rows);
-        BuildAttrPositionMap(ctx, n);
+        BuildAttrPositionMap(ctx.project, ctx.stores, n);
         ctx.project.rec.AccountStoreLoaded[k] = kStoreReady;
     }
 
