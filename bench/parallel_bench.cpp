@@ -272,18 +272,23 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     ctx.selection.AppMask = 2 + 4;
     ctx.selection.CascadeList = "1|2";
     ctx.run.qavReportMode = kModeParallel;
+    const std::string outputFolder = RunOutputFolder(ctx);
     for (int a : {1, 2}) {
-        if (CreateRectFiles(ctx, a) != 0) {
+        if (CreateRectFiles(ctx.output, ctx.report, ctx.project, outputFolder, a) != 0) {
             std::fprintf(stderr, "cannot create the rectification files\n");
             std::exit(1);
         }
     }
-    AssignLogFiles(ctx);
-    if (CreateLogFiles(ctx) != 0) {
+    AssignLogFiles(ctx.report, ctx.project);
+    if (CreateLogFiles(ctx.reportSink(), ctx.report, outputFolder) != 0) {
         std::fprintf(stderr, "cannot create the report files\n");
         std::exit(1);
     }
-    for (int select : {1, 2, 3, 5}) xRepWriteFileHeaders(ctx, select, 0);
+    for (ReportHeader header : {ReportHeader::MatchOrphans, ReportHeader::BusRules,
+                                ReportHeader::GenLog, ReportHeader::Rect}) {
+        xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report, outputFolder, header,
+                             0);
+    }
     ctx.run.Count = 1;
     ProfilerControl("enable");
     const auto t1 = Clock::now();
@@ -293,8 +298,8 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     if (rc == 0) rc = qavRepParallelEnt1EntX(ctx, 2, 2, scan);
     const auto t3 = Clock::now();
     ProfilerControl("disable");
-    if (CloseReportFiles(ctx) != 0 || rc != 0) {
-        std::fprintf(stderr, "run failed: %d %s\n", rc, ReportWriteError(ctx).c_str());
+    if (CloseReportFiles(ctx.reportSink()) != 0 || rc != 0) {
+        std::fprintf(stderr, "run failed: %d %s\n", rc, ReportWriteError(ctx.output).c_str());
         std::exit(1);
     }
     const auto t4 = Clock::now();

@@ -129,13 +129,13 @@ void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, R
     if (activeA && !activeX) {
         if (plan.appXIsAD && !IsAdDisabledCode(vb)) return;
         ++stats.AccntCtrlIDVactEntinact[x];
-        BusRuleRow(ctx, X, a, b, 16, message("Primary App1 Active:", " - App Inactive:"),
-                   "Acntctrl");
+        BusRuleRow(ctx.reportSink(), ctx.rowSources(), X, a, b,
+                   message("Primary App1 Active:", " - App Inactive:"), "Acntctrl");
     } else if (!activeA && activeX) {
         if (plan.app1IsAD && !IsAdDisabledCode(va)) return;
         ++stats.AccntCtrlEntactIDVinact[x];
-        BusRuleRow(ctx, X, a, b, 32, message("Primary App1 Inactive:", " - App Active:"),
-                   "Acntctrl");
+        BusRuleRow(ctx.reportSink(), ctx.rowSources(), X, a, b,
+                   message("Primary App1 Inactive:", " - App Active:"), "Acntctrl");
     } else if (!activeA && !activeX) {
         const bool confirmed =
             plan.app1IsAD ? IsAdDisabledCode(va) : (!plan.appXIsAD || IsAdDisabledCode(vb));
@@ -183,14 +183,18 @@ void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordR
         // A byte that wrapped to 0 after 255 findings would count the account again.
         if (stats.EntRepObjectCounted[x] < 255) ++stats.EntRepObjectCounted[x];
 
+        const RowSources sources = ctx.rowSources();
         if (app1Wins) {
-            RectiFileProcess(ctx, X, appx, vX, vA, b, message);
-            WideSlotStore(ctx, X, a, b, 11, row.posX, row.posA);
+            RectiFileProcess(ctx.reportSink(), sources, {X, appx, vX, vA, message, ctx.run.Count},
+                             b);
+            WideSlotStore(ctx.output, sources, X, a, b, WideFinding::App1Overwrites, row.posX,
+                          row.posA);
         } else {
-            RectiFileProcess(ctx, 1, nA, vA, vX, a, message);
-            WideSlotStore(ctx, X, a, b, 12, row.posX, row.posA);
+            RectiFileProcess(ctx.reportSink(), sources, {1, nA, vA, vX, message, ctx.run.Count}, a);
+            WideSlotStore(ctx.output, sources, X, a, b, WideFinding::AppOverwrites, row.posX,
+                          row.posA);
         }
-        BusRuleRow(ctx, X, a, b, 8, message, "busruleattr");
+        BusRuleRow(ctx.reportSink(), sources, X, a, b, message, "busruleattr");
     }
 }
 

@@ -59,14 +59,14 @@ public:
             if (matchRows != nullptr && dir == MatchDirection::kApp1Outer) {
                 options.rowMaker = [matchRows](const AccountView& a, const AccountView& b,
                                                RowBuffer& out) {
-                    matchRows->appendMatchRow('A', a, b, out);
+                    matchRows->appendMatchRow(kPrimaryApp1, a, b, out);
                 };
                 // The pass also applies the business rules to every match.
                 options.rowsAhead = 3;
             } else if (matchRows != nullptr) {
                 options.rowMaker = [matchRows](const AccountView& b, const AccountView& a,
                                                RowBuffer& out) {
-                    matchRows->appendMatchRow('B', a, b, out);
+                    matchRows->appendMatchRow(kPrimaryApp, a, b, out);
                 };
             }
             if (reverse != nullptr) {
@@ -189,7 +189,7 @@ int EndOuterRecord(Context& ctx) {
     ++ctx.run.Count;
     ctx.host.advanceProgress(1);
     ctx.host.pump();
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(ctx.output);
 }
 
 // One App1 record against application X in direction A: invalid when its rule-1 value is
@@ -207,7 +207,7 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
     int dupCnt = 0;
     if (IsNullValue(aSlots.slot(rules.idvPos[1]))) {
         ++ctx.stats.IDVtoEntinvalidMatchVal[x];
-        rows.write(ctx, 'A', LogRowParts::kInvalid, aSlots, aSlots);
+        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kInvalid, aSlots, aSlots);
     } else {
         inner.scan(i, a, [&](const AccountView& b, std::string_view matchRow) {
             const SlotTable bSlots(b);
@@ -217,7 +217,7 @@ void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowP
     }
     if (!ctx.run.EntMatchFound) {
         ++ctx.stats.IDVtoEntXorphans[x];
-        rows.write(ctx, 'A', LogRowParts::kOrphan, aSlots, aSlots);
+        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kOrphan, aSlots, aSlots);
     }
 }
 
@@ -232,7 +232,7 @@ int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
         gathered = std::make_shared<GatheredCandidates>(ctx, X, rules);
     {
         // Made before the inner side, whose helper uses it, and so ended after it.
-        const LogRowParts rows(ctx, X);
+        const LogRowParts rows(ctx.rowSources(), X);
         InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
                         MatchUpper::kAsciiOrEmpty, scan, &rows,
                         gathered ? &gathered->candidates : nullptr);
@@ -259,7 +259,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
     const std::shared_ptr<GatheredCandidates> gathered = std::move(ctx.run.gatheredForB);
     const bool reverse = scan == MatchScan::kIndexed && gathered && gathered->fits(ctx, X, rules);
     // Made before the inner side, whose helper uses it, and so ended after it.
-    const LogRowParts rows(ctx, X);
+    const LogRowParts rows(ctx.rowSources(), X);
     InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
                     MatchUpper::kAscii, scan, &rows, nullptr,
                     reverse ? &gathered->candidates : nullptr);
@@ -273,7 +273,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
         // evaluator decides.
         if (IsNullValue(bSlots.slot(rules.appPos[1])) && rules.multiMatch < 2) {
             ++ctx.stats.EnttoIDVinvalidMatchVal[x];
-            rows.write(ctx, 'B', LogRowParts::kInvalid, bSlots, bSlots);
+            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kInvalid, bSlots, bSlots);
         } else {
             inner.scan(j, b, [&](const AccountView& a, std::string_view matchRow) {
                 MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, a, bSlots, matchRow);
@@ -281,7 +281,7 @@ int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
         }
         if (!ctx.run.EntMatchFound) {
             ++ctx.stats.EntXtoIDVorphans[x];
-            rows.write(ctx, 'B', LogRowParts::kOrphan, bSlots, bSlots);
+            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kOrphan, bSlots, bSlots);
         }
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
@@ -304,9 +304,10 @@ std::string PairLine(std::string_view lead, std::string_view from, std::string_v
 void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
                    const SlotTable& a, const SlotTable& b) {
     if (!ctx.report.verboseDisplay) return;
-    listboxQAV(ctx, PairLine("-> Duplicate Match:", ctx.run.systemname[1].view(),
-                             ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]), a.slot(aIndex[2]),
-                             b.slot(bIndex[1]), b.slot(bIndex[2])));
+    listboxQAV(ctx.host, ctx.report.verboseDisplay != 0,
+               PairLine("-> Duplicate Match:", ctx.run.systemname[1].view(),
+                        ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]), a.slot(aIndex[2]),
+                        b.slot(bIndex[1]), b.slot(bIndex[2])));
 }
 
 void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
@@ -317,22 +318,25 @@ void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     ++dupCnt;
     ++ctx.stats.IDVtoEntXmatches[Ix(X)];
     if (matchRow.empty()) {
-        rows.write(ctx, 'A', LogRowParts::kMatch, a, b);
+        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kMatch, a, b);
     } else {
-        WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
+        WriteChannelLine(ctx.reportSink(), kChannelGenLog,
+                         matchRow);  // the same row, made by the match helper
     }
     // The line is shown only in verbose display; most runs never build it.
     if (ctx.report.verboseDisplay) {
-        listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[1].view(),
-                                 ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]),
-                                 a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
+        listboxQAV(
+            ctx.host, ctx.report.verboseDisplay != 0,
+            PairLine("Match:", ctx.run.systemname[1].view(), ctx.run.systemname[Ix(X)].view(),
+                     a.slot(aIndex[0]), a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
     }
     if (dupCnt > 1) {
         ++ctx.stats.IDVtoEntXdups[Ix(X)];
-        rows.write(ctx, 'A', LogRowParts::kDuplicate, a, b);
+        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kDuplicate, a, b);
         DuplicateLine(ctx, X, aIndex, bIndex, a, b);
     }
-    ListBoxProcess(ctx);
+    ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
+                   ctx.run.ListboxPageLines);
 }
 
 void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
@@ -343,25 +347,28 @@ void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& a
     ++dupCnt;
     ++ctx.stats.EntXtoIDVmatches[Ix(X)];
     if (matchRow.empty()) {
-        rows.write(ctx, 'B', LogRowParts::kMatch, aRecord, b);
+        rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kMatch, aRecord, b);
     } else {
-        WriteChannelLine(ctx, 10, matchRow);  // the same row, made by the match helper
+        WriteChannelLine(ctx.reportSink(), kChannelGenLog,
+                         matchRow);  // the same row, made by the match helper
     }
     // Only these read more of App1's values, and most matches need neither.
     if (ctx.report.verboseDisplay || dupCnt > 1) {
         const SlotTable a(aRecord);
         if (ctx.report.verboseDisplay) {
-            listboxQAV(ctx, PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
-                                     ctx.run.systemname[1].view(), b.slot(bIndex[1]),
-                                     b.slot(bIndex[2]), a.slot(aIndex[0]), a.slot(aIndex[2])));
+            listboxQAV(ctx.host, ctx.report.verboseDisplay != 0,
+                       PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
+                                ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
+                                a.slot(aIndex[0]), a.slot(aIndex[2])));
         }
         if (dupCnt > 1) {
             ++ctx.stats.EntXtoIDVdups[Ix(X)];
-            rows.write(ctx, 'B', LogRowParts::kDuplicate, a, b);
+            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kDuplicate, a, b);
             DuplicateLine(ctx, X, aIndex, bIndex, a, b);
         }
     }
-    ListBoxProcess(ctx);
+    ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
+                   ctx.run.ListboxPageLines);
 }
 
 }  // namespace
@@ -426,7 +433,7 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         Target t{y,
                  MatchRules::Of(ctx, y),
                  {0, yIndex[1], yIndex[2], 0, 0},
-                 std::make_unique<LogRowParts>(ctx, y),
+                 std::make_unique<LogRowParts>(ctx.rowSources(), y),
                  nullptr};
         // Normalised as in parallel mode: a plain upper-cased copy would keep leading
         // zeros and ignore the case setting, so accounts that parallel mode matches (even
@@ -437,7 +444,7 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         targets.push_back(std::move(t));
     }
 
-    ClearWideSlots(ctx);
+    ClearWideSlots(ctx.output);
     ctx.run.Count = 1;
     for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
         const AccountView a = app1[i];
@@ -445,7 +452,7 @@ int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan sca
         for (Target& t : targets) {
             MatchApp1Record(ctx, t.app, t.rules, *t.rows, *t.inner, aIndex, t.bIndex, i, a, aSlots);
         }
-        FinishWideRow(ctx);
+        FinishWideRow(ctx.reportSink(), ctx.rowSources());
         if (const int status = EndOuterRecord(ctx); status != 0) return status;
     }
     return 0;

@@ -145,7 +145,7 @@ indexArr5 SelfCheckIndex(const Context& ctx, int e) {
 
 int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::string_view message,
             std::string_view kind) {
-    const std::string d = ReportDelimiter(ctx);
+    const std::string d = ReportDelimiter(ctx.project);
     const std::string empty = Quoted({});
     std::string row = "B" + d + empty + d;
     row += Quoted(ctx.project.ent.systemname[static_cast<std::size_t>(e)].view());
@@ -157,8 +157,8 @@ int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::st
     }
     row += d;  // field 16 is empty
     row += d + Quoted(message);
-    WriteChannelLine(ctx, 5, row);
-    return ReportWriteStatus(ctx);
+    WriteChannelLine(ctx.reportSink(), kChannelBusRules, row);
+    return ReportWriteStatus(ctx.output);
 }
 
 std::string FileTimeToText(std::string_view v) {

@@ -8,7 +8,6 @@
 #include "loading/account_store.h"
 #include "output/rect_files.h"
 #include "output/report_files.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -18,23 +17,23 @@ bool ValidApp(int n) {
     return n >= 1 && n <= kAppCount;
 }
 
-std::string_view SystemName(const Context& ctx, int app) {
+std::string_view SystemName(const RowSources& src, int app) {
     if (!ValidApp(app)) return {};
-    return ctx.project.ent.systemname[static_cast<std::size_t>(app)].view();
+    return src.project.ent.systemname[static_cast<std::size_t>(app)].view();
 }
 
 // The attribute name at a position of an application's map; "" outside 1..50.
-std::string_view AttrNameAt(const Context& ctx, int app, int pos) {
+std::string_view AttrNameAt(const RowSources& src, int app, int pos) {
     if (!ValidApp(app) || pos < 1 || pos > kMapPositions) return {};
-    return ctx.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
+    return src.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
 }
 
-// Position of the first matching rule of application x in App1 records / in x's records.
-int Rule1PosInApp1(const Context& ctx, int x) {
-    return ValidApp(x) ? ctx.run.IDVmatchIndex[static_cast<std::size_t>(x)][1] : 0;
+// Position of the first matching rule of an application in App1 records / in its records.
+int Rule1PosInApp1(const RowSources& src, int app) {
+    return ValidApp(app) ? src.rulePosInApp1[static_cast<std::size_t>(app)][1] : 0;
 }
-int Rule1PosInApp(const Context& ctx, int x) {
-    return ValidApp(x) ? ctx.run.AppmatchIndex[static_cast<std::size_t>(x)][1] : 0;
+int Rule1PosInApp(const RowSources& src, int app) {
+    return ValidApp(app) ? src.rulePosInApp[static_cast<std::size_t>(app)][1] : 0;
 }
 
 // A row written in place into room reserved beforehand for the most it can take (a log
@@ -193,8 +192,8 @@ void IdentityFields(RowCursor& row, const IdentityPositions& pos, RecordRef rec,
 
 // The application block labels: one application after App1 when at most two take part,
 // the group of all of them when three or more do, "-" texts when App1 is alone.
-std::array<std::string, 5> ApplicationLabels(const Context& ctx) {
-    const std::vector<int> apps = SelectionApps(ctx.selection.AppMask);
+std::array<std::string, 5> ApplicationLabels(const RowSources& src) {
+    const std::vector<int> apps = SelectionApps(src.appMask);
     std::vector<int> others;
     for (int n : apps) {
         if (n != 1) others.push_back(n);
@@ -203,41 +202,41 @@ std::array<std::string, 5> ApplicationLabels(const Context& ctx) {
         std::string group;
         for (int n : others) {
             if (!group.empty()) group += '~';
-            group += std::to_string(n) + "-" + std::string(SystemName(ctx, n));
+            group += std::to_string(n) + "-" + std::string(SystemName(src, n));
         }
         return {group + ":dn", group + ":account", group + ":UID", group + ":First Name",
                 group + ":Last Name"};
     }
     if (others.empty()) return {"-", "-", "-", "-", "-"};
     const int n = others.front();
-    return IdentityLabels(ctx, n, std::to_string(n) + "-" + std::string(SystemName(ctx, n)));
+    return IdentityLabels(src, n, std::to_string(n) + "-" + std::string(SystemName(src, n)));
 }
 
 // The positions of application g that the wide file shows: 1 .. its schema row count + 1
 // (at most 50) whose attribute name is not a null value.
-std::vector<int> WidePositions(const Context& ctx, int g) {
+std::vector<int> WidePositions(const RowSources& src, int app) {
     std::vector<int> out;
     const int last =
-        std::min(ctx.project.SchemaRowCount[static_cast<std::size_t>(g)] + 1, kMapPositions);
+        std::min(src.project.SchemaRowCount[static_cast<std::size_t>(app)] + 1, kMapPositions);
     for (int i = 1; i <= last; ++i) {
-        if (!IsNullValue(AttrNameAt(ctx, g, i))) out.push_back(i);
+        if (!IsNullValue(AttrNameAt(src, app, i))) out.push_back(i);
     }
     return out;
 }
 
-bool AccountsLoaded(const Context& ctx, int g) {
-    return ctx.project.rec.AccountStoreLoaded[static_cast<std::size_t>(g)] == kStoreReady;
+bool AccountsLoaded(const RowSources& src, int app) {
+    return src.project.rec.AccountStoreLoaded[static_cast<std::size_t>(app)] == kStoreReady;
 }
 
-int WriteChannel(Context& ctx, int channel, std::string_view line) {
-    WriteChannelLine(ctx, channel, line);
-    return ReportWriteStatus(ctx);
+ReportResult WriteChannel(ReportSink sink, ReportChannel channel, std::string_view line) {
+    WriteChannelLine(sink, channel, line);
+    return ReportWriteStatus(sink.output);
 }
 
 }  // namespace
 
-std::string ReportDelimiter(const Context& ctx) {
-    const std::string_view d = ctx.project.rec.RepOutDelim.view();
+std::string ReportDelimiter(const Project& project) {
+    const std::string_view d = project.rec.RepOutDelim.view();
     return IsNullValue(d) ? std::string(",") : std::string(d);
 }
 
@@ -267,52 +266,52 @@ std::string SelectionListText(int mask) {
     return list;
 }
 
-IdentityPositions IdentityPositionsOf(const Context& ctx, int app) {
+IdentityPositions IdentityPositionsOf(const RowSources& sources, int app) {
     if (!ValidApp(app)) return {};
     const auto k = static_cast<std::size_t>(app);
-    const EntityR& e = ctx.project.ent;
-    return {PositionOfRow(ctx.stores, app, e.EntdnIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntNamingIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntUIDIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntFirstNameIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntLastNameIdx[k])};
+    const EntityR& e = sources.project.ent;
+    const auto at = [&](int row) { return PositionOfRow(sources.stores, app, row); };
+    return {at(e.EntdnIdx[k]), at(e.EntNamingIdx[k]), at(e.EntUIDIdx[k]), at(e.EntFirstNameIdx[k]),
+            at(e.EntLastNameIdx[k])};
 }
 
-std::array<std::string, 5> IdentityLabels(const Context& ctx, int app, std::string_view prefix) {
-    const IdentityPositions pos = IdentityPositionsOf(ctx, app);
+std::array<std::string, 5> IdentityLabels(const RowSources& sources, int app,
+                                          std::string_view prefix) {
+    const IdentityPositions pos = IdentityPositionsOf(sources, app);
     const auto name = [&](int p, std::string_view missing) {
-        return std::string(prefix) + ":" + std::string(p == 0 ? missing : AttrNameAt(ctx, app, p));
+        return std::string(prefix) + ":" +
+               std::string(p == 0 ? missing : AttrNameAt(sources, app, p));
     };
     return {name(pos.dn, "dn placeholder"), name(pos.account, "-"), name(pos.uid, "-"),
             name(pos.first, "-"), name(pos.last, "-")};
 }
 
-std::string LogHeaderRow(const Context& ctx, int select) {
-    const std::string d = ReportDelimiter(ctx);
+std::string LogHeaderRow(const RowSources& sources, ReportHeader header) {
+    const std::string d = ReportDelimiter(sources.project);
     std::string out;
     {
         Row row(out, d);
         row.q("RowID");
-        if (select == 2) {
+        if (header == ReportHeader::BusRules) {
             row.q("App1").q("Integrated system");
         } else {
             row.q("Operation").q("Directive");
         }
         row.q("Filter");
         for (const std::string& label :
-             IdentityLabels(ctx, 1, "1-" + std::string(SystemName(ctx, 1)))) {
+             IdentityLabels(sources, 1, "1-" + std::string(SystemName(sources, 1)))) {
             row.q(label);
         }
         row.q(" - ");
-        for (const std::string& label : ApplicationLabels(ctx)) row.q(label);
+        for (const std::string& label : ApplicationLabels(sources)) row.q(label);
         row.q(" - ").q("Description");
     }
     return out;
 }
 
-std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
-    const std::string d = ReportDelimiter(ctx);
-    const std::string_view s1 = SystemName(ctx, 1);
+std::array<std::string, 2> WideHeaderRows(const RowSources& sources, int mask) {
+    const std::string d = ReportDelimiter(sources.project);
+    const std::string_view s1 = SystemName(sources, 1);
     std::string group = "-";
     for (int i = 0; i < 6; ++i) group += d + Quoted(s1);
     std::string columns = Quoted("RowID") + d + Quoted("Primary System 1");
@@ -320,8 +319,8 @@ std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
     std::string secondary;
 
     for (int g : SelectionApps(mask)) {
-        if (!AccountsLoaded(ctx, g)) continue;
-        const std::string_view sg = SystemName(ctx, g);
+        if (!AccountsLoaded(sources, g)) continue;
+        const std::string_view sg = SystemName(sources, g);
         std::string& part = g == 1 ? columns : secondary;
         if (g != 1) {
             // Every application block starts with its identity columns, so the columns
@@ -331,8 +330,8 @@ std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
             secondary += Quoted("Secondary App " + std::to_string(g));
             for (int i = 1; i <= 5; ++i) secondary += d + Quoted("Id Attr" + std::to_string(i));
         }
-        for (int i : WidePositions(ctx, g)) {
-            const std::string name(AttrNameAt(ctx, g, i));
+        for (int i : WidePositions(sources, g)) {
+            const std::string name(AttrNameAt(sources, g, i));
             const std::string groupCell = d + Quoted(std::to_string(i) + "-" + std::string(sg));
             group += groupCell + groupCell + groupCell;
             part += d + Quoted("Auth-" + name) + d + Quoted("New-" + name) + d + Quoted(name);
@@ -341,38 +340,39 @@ std::array<std::string, 2> WideHeaderRows(const Context& ctx, int mask) {
     return {group, columns + d + secondary};
 }
 
-int xRepWriteFileHeaders(Context& ctx, int select, int repMode) {
-    switch (select) {
-        case 1:
-            return WriteChannel(ctx, 1, LogHeaderRow(ctx, 1));
-        case 2:
-            return WriteChannel(ctx, 5, LogHeaderRow(ctx, 2));
-        case 3:
-            return WriteChannel(ctx, 10, LogHeaderRow(ctx, 3));
-        case 5:
-            return WriteRectHeaders(ctx);
-        case 14: {
-            const auto rows = WideHeaderRows(ctx, repMode);
-            WriteSlotLine(ctx, kSlotBusRulesWide, rows[0]);
-            WriteSlotLine(ctx, kSlotBusRulesWide, rows[1]);
-            return ReportWriteStatus(ctx);
+ReportResult xRepWriteFileHeaders(ReportSink sink, const RowSources& sources,
+                                  const ReportConfig& report, const std::string& outputFolder,
+                                  ReportHeader header, int cascadeMask) {
+    switch (header) {
+        case ReportHeader::MatchOrphans:
+            return WriteChannel(sink, kChannelMatchOrphans, LogHeaderRow(sources, header));
+        case ReportHeader::BusRules:
+            return WriteChannel(sink, kChannelBusRules, LogHeaderRow(sources, header));
+        case ReportHeader::GenLog:
+            return WriteChannel(sink, kChannelGenLog, LogHeaderRow(sources, header));
+        case ReportHeader::Rect:
+            return WriteRectHeaders(sink, sources, report, outputFolder);
+        case ReportHeader::BusRulesWide: {
+            const auto rows = WideHeaderRows(sources, cascadeMask);
+            WriteSlotLine(sink, kSlotBusRulesWide, rows[0]);
+            WriteSlotLine(sink, kSlotBusRulesWide, rows[1]);
+            return ReportWriteStatus(sink.output);
         }
-        default:
-            return ReportWriteStatus(ctx);
     }
+    return ReportWriteStatus(sink.output);
 }
 
-int xRepWriteEntXLog1(Context& ctx, char EntPrim, int x, RecordRef a, RecordRef b,
-                      std::string_view LogArgStr) {
-    return LogRowParts(ctx, x).write(ctx, EntPrim, a, b, LogArgStr);
+ReportResult xRepWriteEntXLog1(ReportSink sink, const RowSources& sources, char primarySide,
+                               int app, RecordRef a, RecordRef b, std::string_view outcome) {
+    return LogRowParts(sources, app).write(sink, primarySide, a, b, outcome);
 }
 
-LogRowParts::LogRowParts(const Context& ctx, int x)
-    : m_delim(ReportDelimiter(ctx)),
-      m_posA(IdentityPositionsOf(ctx, 1)),
-      m_posX(IdentityPositionsOf(ctx, x)) {
-    const std::string_view s1 = SystemName(ctx, 1);
-    const std::string_view sx = SystemName(ctx, x);
+LogRowParts::LogRowParts(const RowSources& sources, int app)
+    : m_delim(ReportDelimiter(sources.project)),
+      m_posA(IdentityPositionsOf(sources, 1)),
+      m_posX(IdentityPositionsOf(sources, app)) {
+    const std::string_view s1 = SystemName(sources, 1);
+    const std::string_view sx = SystemName(sources, app);
     const std::string_view args[kKinds] = {"Match", "Duplicate Match", "Orphan",
                                            "Invalid Match Criteria"};
     for (std::size_t d = 0; d < 2; ++d) {
@@ -391,8 +391,9 @@ LogRowParts::LogRowParts(const Context& ctx, int x)
                     tail.q(
                         {k == kOrphan ? "No match " : "Invalid Match Criteria ", from, " to ", to});
                 } else {
-                    tail.q({"Matched on ", s1, " ", AttrNameAt(ctx, 1, Rule1PosInApp1(ctx, x)),
-                            " to ", sx, " ", AttrNameAt(ctx, x, Rule1PosInApp(ctx, x))});
+                    tail.q({"Matched on ", s1, " ",
+                            AttrNameAt(sources, 1, Rule1PosInApp1(sources, app)), " to ", sx, " ",
+                            AttrNameAt(sources, app, Rule1PosInApp(sources, app))});
                 }
             }
             // Every kind has at most 10 values and 16 fields; one more byte for a direction
@@ -404,42 +405,43 @@ LogRowParts::LogRowParts(const Context& ctx, int x)
     }
 }
 
-int LogRowParts::write(Context& ctx, char EntPrim, RecordRef a, RecordRef b,
-                       std::string_view LogArgStr) const {
+ReportResult LogRowParts::write(ReportSink sink, char primarySide, RecordRef a, RecordRef b,
+                                std::string_view outcome) const {
     Kind kind{};
-    if (LogArgStr == "Match") {
+    if (outcome == "Match") {
         kind = kMatch;
-    } else if (LogArgStr == "Duplicate Match") {
+    } else if (outcome == "Duplicate Match") {
         kind = kDuplicate;
-    } else if (LogArgStr == "Orphan") {
+    } else if (outcome == "Orphan") {
         kind = kOrphan;
-    } else if (LogArgStr == "Invalid Match Criteria") {
+    } else if (outcome == "Invalid Match Criteria") {
         kind = kInvalid;
     } else {
-        return ReportWriteStatus(ctx);
+        return ReportWriteStatus(sink.output);
     }
-    return write(ctx, EntPrim, kind, a, b);
+    return write(sink, primarySide, kind, a, b);
 }
 
-int LogRowParts::write(Context& ctx, char EntPrim, Kind kind, RecordRef a, RecordRef b) const {
-    const int channel = kind == kOrphan ? 1 : 10;
-    WriteChannelLineAt(ctx, channel, m_maxRowBytes,
-                       [&](char* at) { return formatAt(EntPrim, kind, a, b, at); });
-    return ReportWriteStatus(ctx);
+ReportResult LogRowParts::write(ReportSink sink, char primarySide, Kind kind, RecordRef a,
+                                RecordRef b) const {
+    const ReportChannel channel = kind == kOrphan ? kChannelMatchOrphans : kChannelGenLog;
+    WriteChannelLineAt(sink, channel, m_maxRowBytes,
+                       [&](char* at) { return formatAt(primarySide, kind, a, b, at); });
+    return ReportWriteStatus(sink.output);
 }
 
-void LogRowParts::appendMatchRow(char EntPrim, RecordRef a, RecordRef b, RowBuffer& out) const {
-    out.commit(formatAt(EntPrim, kMatch, a, b, out.reserve(m_maxRowBytes)));
+void LogRowParts::appendMatchRow(char primarySide, RecordRef a, RecordRef b, RowBuffer& out) const {
+    out.commit(formatAt(primarySide, kMatch, a, b, out.reserve(m_maxRowBytes)));
 }
 
-char* LogRowParts::formatAt(char EntPrim, Kind kind, RecordRef a, RecordRef b, char* at) const {
-    const bool dirB = EntPrim == 'B';
+char* LogRowParts::formatAt(char primarySide, Kind kind, RecordRef a, RecordRef b, char* at) const {
+    const bool dirB = primarySide == kPrimaryApp;
     RowCursor row(at, m_delim);
-    if (EntPrim == 'A' || dirB) {
+    if (primarySide == kPrimaryApp1 || dirB) {
         row.start(m_head[dirB ? 1 : 0][kind]);
     } else {
         // Any other direction letter is written as given, with direction A's texts.
-        row.raw(std::string_view(&EntPrim, 1));
+        row.raw(std::string_view(&primarySide, 1));
         row.start(std::string_view(m_head[0][kind]).substr(1));
     }
     const std::string& tail = m_tail[dirB ? 1 : 0][kind];
@@ -468,101 +470,105 @@ char* LogRowParts::formatAt(char EntPrim, Kind kind, RecordRef a, RecordRef b, c
     return row.end();
 }
 
-int BusRuleRow(Context& ctx, int x, RecordRef a, RecordRef b, int /*flagCode*/,
-               std::string_view message, std::string_view filter) {
-    const std::string d = ReportDelimiter(ctx);
-    const std::string_view s1 = SystemName(ctx, 1);
-    const std::string_view sx = SystemName(ctx, x);
+ReportResult BusRuleRow(ReportSink sink, const RowSources& sources, int app, RecordRef a,
+                        RecordRef b, std::string_view message, std::string_view filter) {
+    const std::string d = ReportDelimiter(sources.project);
+    const std::string_view s1 = SystemName(sources, 1);
+    const std::string_view sx = SystemName(sources, app);
     // 17 fields, 10 of them values of at most 255 bytes.
     const std::size_t maxBytes = 1 + s1.size() + sx.size() + filter.size() + message.size() +
                                  17 * (d.size() + 2) + 10 * kMaxValueBytes;
-    WriteChannelLineAt(ctx, 5, maxBytes, [&](char* at) {
+    WriteChannelLineAt(sink, kChannelBusRules, maxBytes, [&](char* at) {
         RowCursor row(at, d);
         row.raw("A").q(s1).q(sx).q(filter);
-        IdentityFields(row, IdentityPositionsOf(ctx, 1), a, MissingDn::QuotedEmpty);
+        IdentityFields(row, IdentityPositionsOf(sources, 1), a, MissingDn::QuotedEmpty);
         row.raw({});
-        IdentityFields(row, IdentityPositionsOf(ctx, x), b, MissingDn::QuotedEmpty);
+        IdentityFields(row, IdentityPositionsOf(sources, app), b, MissingDn::QuotedEmpty);
         row.raw({});
         row.q(message);
         return row.end();
     });
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(sink.output);
 }
 
-void WideSlotStore(Context& ctx, int x, RecordRef a, RecordRef b, int kind, int bPos, int cPos) {
-    if (ctx.run.qavReportMode != kModeCascade) return;
-    if (x < 2 || x > kAppCount || (kind != 11 && kind != 12)) return;
-    if (bPos < 1 || bPos > kMapPositions || cPos < 1 || cPos > kMapPositions) return;
+void WideSlotStore(ReportOutput& output, const RowSources& sources, int app, RecordRef a,
+                   RecordRef b, WideFinding finding, int appPos, int app1Pos) {
+    if (!sources.cascade) return;
+    if (app < 2 || app > kAppCount ||
+        (finding != WideFinding::App1Overwrites && finding != WideFinding::AppOverwrites)) {
+        return;
+    }
+    if (appPos < 1 || appPos > kMapPositions || app1Pos < 1 || app1Pos > kMapPositions) return;
 
-    const auto fillIdent = [&ctx](WideSlot& slot, int app, RecordRef rec, int matchPos) {
-        const IdentityPositions pos = IdentityPositionsOf(ctx, app);
+    const auto fillIdent = [&sources](WideSlot& slot, int slotApp, RecordRef rec, int matchPos) {
+        const IdentityPositions pos = IdentityPositionsOf(sources, slotApp);
         slot.ident = {std::string(rec.slot(pos.dn)), std::string(rec.slot(matchPos)),
                       std::string(rec.slot(pos.account)), std::string(rec.slot(pos.first)),
                       std::string(rec.slot(pos.last))};
         slot.touched = true;
     };
-    WideSlot& app1 = ctx.output.wide[1];
-    WideSlot& appX = ctx.output.wide[static_cast<std::size_t>(x)];
-    fillIdent(app1, 1, a, Rule1PosInApp1(ctx, x));
-    fillIdent(appX, x, b, Rule1PosInApp(ctx, x));
+    WideSlot& app1 = output.wide[1];
+    WideSlot& appX = output.wide[static_cast<std::size_t>(app)];
+    fillIdent(app1, 1, a, Rule1PosInApp1(sources, app));
+    fillIdent(appX, app, b, Rule1PosInApp(sources, app));
 
-    if (kind == 11) {
-        const auto i = static_cast<std::size_t>(bPos);
-        appX.label[i] = "P1-" + std::string(SystemName(ctx, 1));
-        appX.first[i] = a.slot(cPos);
-        appX.second[i] = b.slot(bPos);
+    if (finding == WideFinding::App1Overwrites) {
+        const auto i = static_cast<std::size_t>(appPos);
+        appX.label[i] = "P1-" + std::string(SystemName(sources, 1));
+        appX.first[i] = a.slot(app1Pos);
+        appX.second[i] = b.slot(appPos);
         ++appX.count;
     } else {
-        const auto i = static_cast<std::size_t>(cPos);
-        app1.label[i] = "S" + std::to_string(x) + "-" + std::string(SystemName(ctx, x));
-        app1.first[i] = b.slot(bPos);
-        app1.second[i] = a.slot(cPos);
+        const auto i = static_cast<std::size_t>(app1Pos);
+        app1.label[i] = "S" + std::to_string(app) + "-" + std::string(SystemName(sources, app));
+        app1.first[i] = b.slot(appPos);
+        app1.second[i] = a.slot(app1Pos);
         ++app1.count;
     }
 }
 
-bool WideSlotsHaveFinding(const Context& ctx) {
+bool WideSlotsHaveFinding(const ReportOutput& output) {
     for (int g = 1; g <= kAppCount; ++g) {
-        if (ctx.output.wide[static_cast<std::size_t>(g)].count > 0) return true;
+        if (output.wide[static_cast<std::size_t>(g)].count > 0) return true;
     }
     return false;
 }
 
-int xRepWriteWideFile1(Context& ctx) {
-    const std::string d = ReportDelimiter(ctx);
-    std::string primary = Quoted({}) + d + Quoted("1-" + std::string(SystemName(ctx, 1)));
+ReportResult xRepWriteWideFile1(ReportSink sink, const RowSources& sources) {
+    const std::string d = ReportDelimiter(sources.project);
+    std::string primary = Quoted({}) + d + Quoted("1-" + std::string(SystemName(sources, 1)));
     std::string secondary;
-    for (int g : SelectionApps(ctx.selection.AppMask)) {
-        if (!AccountsLoaded(ctx, g)) continue;
-        const WideSlot& slot = ctx.output.wide[static_cast<std::size_t>(g)];
+    for (int g : SelectionApps(sources.appMask)) {
+        if (!AccountsLoaded(sources, g)) continue;
+        const WideSlot& slot = sink.output.wide[static_cast<std::size_t>(g)];
         std::string& part = g == 1 ? primary : secondary;
         if (g == 1) {
             for (const std::string& t : slot.ident) part += d + Quoted(t);
         } else {
             if (!secondary.empty()) secondary += d;
-            secondary += Quoted(std::to_string(g) + "-" + std::string(SystemName(ctx, g)));
+            secondary += Quoted(std::to_string(g) + "-" + std::string(SystemName(sources, g)));
             for (const std::string& t : slot.ident) secondary += d + Quoted(t);
         }
-        for (int i : WidePositions(ctx, g)) {
+        for (int i : WidePositions(sources, g)) {
             const auto k = static_cast<std::size_t>(i);
             part +=
                 d + Quoted(slot.label[k]) + d + Quoted(slot.first[k]) + d + Quoted(slot.second[k]);
         }
     }
-    WriteSlotLine(ctx, kSlotBusRulesWide, primary + d + secondary + d + Quoted({}));
-    return ReportWriteStatus(ctx);
+    WriteSlotLine(sink, kSlotBusRulesWide, primary + d + secondary + d + Quoted({}));
+    return ReportWriteStatus(sink.output);
 }
 
-void ClearWideSlots(Context& ctx) {
-    for (WideSlot& slot : ctx.output.wide) {
+void ClearWideSlots(ReportOutput& output) {
+    for (WideSlot& slot : output.wide) {
         if (slot.touched) slot = WideSlot{};
     }
 }
 
-int FinishWideRow(Context& ctx) {
-    int result = ReportWriteStatus(ctx);
-    if (WideSlotsHaveFinding(ctx)) result = xRepWriteWideFile1(ctx);
-    ClearWideSlots(ctx);
+ReportResult FinishWideRow(ReportSink sink, const RowSources& sources) {
+    ReportResult result = ReportWriteStatus(sink.output);
+    if (WideSlotsHaveFinding(sink.output)) result = xRepWriteWideFile1(sink, sources);
+    ClearWideSlots(sink.output);
     return result;
 }
 

@@ -9,7 +9,8 @@ std::string ProgressPrefix(std::string_view text) {
 }
 
 ProgressItemStyle ProgressLineStyle(std::string_view text, int index, std::uint8_t drawMode) {
-    if (drawMode != 1 && drawMode != 2) return {kColourBlack, kColourWhite};
+    if (drawMode != kDrawVerboseRun && drawMode != kDrawPlainRun)
+        return {kColourBlack, kColourWhite};
     const std::string prefix = ProgressPrefix(text);
     if (prefix == "Pr" && text.find("Process") != std::string_view::npos) {
         return {kColourLime, kColourBlack};
@@ -18,7 +19,7 @@ ProgressItemStyle ProgressLineStyle(std::string_view text, int index, std::uint8
     if (prefix == "->") return {kColourLime, kColourGrey};
     if (prefix == "..") return {kColourYellow, kColourBlack};
     if (prefix[0] == '>') return {kColourLime, kColourSilver};
-    if (drawMode == 1 && index % 2 == 0) return {kColourBlack, kColourSilver};
+    if (drawMode == kDrawVerboseRun && index % 2 == 0) return {kColourBlack, kColourSilver};
     return {kColourBlack, kColourWhite};
 }
 

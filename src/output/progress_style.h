@@ -14,6 +14,13 @@ constexpr std::uint32_t kColourGrey = 0x808080;
 constexpr std::uint32_t kColourSilver = 0xC0C0C0;
 constexpr std::uint32_t kColourYellow = 0xFFFF00;
 
+// How the progress list is coloured (RunSelection::ProgressDrawMode).
+enum ProgressDrawMode : std::uint8_t {
+    kDrawIdle = 0,  // idle or aborted: all black on white
+    kDrawVerboseRun = 1,
+    kDrawPlainRun = 2,
+};
+
 struct ProgressItemStyle {
     std::uint32_t text = kColourBlack;
     std::uint32_t background = kColourWhite;
@@ -24,8 +31,7 @@ struct ProgressItemStyle {
 // otherwise its first 3 characters less the first when that is a blank, else less the third.
 std::string ProgressPrefix(std::string_view text);
 
-// The colours of the progress-list item at `index` (0-based) in draw mode 0 (idle or
-// aborted: all black on white), 1 (verbose run) or 2 (plain run).
+// The colours of the progress-list item at `index` (0-based) in a ProgressDrawMode.
 ProgressItemStyle ProgressLineStyle(std::string_view text, int index, std::uint8_t drawMode);
 
 }  // namespace qav

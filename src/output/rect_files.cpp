@@ -8,7 +8,6 @@
 #include "loading/account_store.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -18,18 +17,18 @@ bool ValidApp(int n) {
     return n >= 1 && n <= kAppCount;
 }
 
-std::string_view SystemType(const Context& ctx, int n) {
-    return ctx.project.ent.systemtype[static_cast<std::size_t>(n)].view();
+std::string_view SystemType(const Project& project, int app) {
+    return project.ent.systemtype[static_cast<std::size_t>(app)].view();
 }
 
-// Application n's attribute names in position order, up to the first blank one.
-std::vector<std::string_view> RectColumns(const Context& ctx, int n) {
+// The application's attribute names in position order, up to the first blank one.
+std::vector<std::string_view> RectColumns(const RowSources& sources, int app) {
     std::vector<std::string_view> names;
     const int last =
-        std::min(ctx.project.SchemaRowCount[static_cast<std::size_t>(n)], kMapPositions);
+        std::min(sources.project.SchemaRowCount[static_cast<std::size_t>(app)], kMapPositions);
     for (int p = 1; p <= last; ++p) {
         const std::string_view name =
-            ctx.stores[n].positions.AttrName[static_cast<std::size_t>(p)].view();
+            sources.stores[app].positions.AttrName[static_cast<std::size_t>(p)].view();
         if (IsBlank(name)) break;
         names.push_back(name);
     }
@@ -57,10 +56,10 @@ void AppendCommentLine(std::string& out, std::string_view head, std::string_view
 }
 
 // Creates, fills and closes one control file; a failure is recorded for the run.
-int WriteControlFile(Context& ctx, ReportFileKind kind, int n, const std::string& infile,
-                     const std::string& columns) {
+ReportResult WriteControlFile(ReportSink sink, const std::string& path, const std::string& infile,
+                              const std::string& columns) {
     ReportFile file;
-    bool ok = file.create(ReportOutputFolder(ctx) + ReportFileName(ctx, kind, n));
+    bool ok = file.create(path);
     if (ok) {
         const std::string lines[] = {
             "load data",
@@ -73,8 +72,8 @@ int WriteControlFile(Context& ctx, ReportFileKind kind, int n, const std::string
         for (const std::string& line : lines) ok = file.writeLine(line) && ok;
         ok = file.close() && ok;
     }
-    if (!ok) RecordReportFileFailure(ctx, file);
-    return ReportWriteStatus(ctx);
+    if (!ok) RecordReportFileFailure(sink, file);
+    return ReportWriteStatus(sink.output);
 }
 
 }  // namespace
@@ -138,27 +137,32 @@ void AppendLdifLine(std::string& out, std::string_view attr, std::string_view va
     }
 }
 
-int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string_view current,
-                     std::string_view change, RecordRef rec, std::string_view message) {
-    if (!ValidApp(n)) return ReportWriteStatus(ctx);
-    const int changeChannel = n * 10 + 1;
-    const int rollbackChannel = n * 10 + 2;
-    const std::string_view type = SystemType(ctx, n);
+ReportResult RectiFileProcess(ReportSink sink, const RowSources& sources, const RectChange& finding,
+                              RecordRef rec) {
+    const int app = finding.app;
+    if (!ValidApp(app)) return ReportWriteStatus(sink.output);
+    const std::string_view attrName = finding.attrName;
+    const std::string_view current = finding.current;
+    const std::string_view change = finding.change;
+    const std::string_view message = finding.message;
+    const ReportChannel changeChannel = RectChannel(app);
+    const ReportChannel rollbackChannel = RectRollbackChannel(app);
+    const std::string_view type = SystemType(sources.project, app);
 
     if (IsDirectoryType(type)) {
-        const int dnPos =
-            PositionOfRow(ctx.stores, n, ctx.project.ent.EntdnIdx[static_cast<std::size_t>(n)]);
+        const int dnPos = PositionOfRow(
+            sources.stores, app, sources.project.ent.EntdnIdx[static_cast<std::size_t>(app)]);
         const std::string_view dn = rec.slot(dnPos);
         // Without a dn there is no entry to name: an empty "dn:" would address the
         // directory's root entry instead.
-        if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(ctx);
+        if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(sink.output);
         // Each file gets its entry as one block of lines (one write instead of one per
         // line), built in a buffer kept for the run.
         thread_local std::string block;
         char count[16];
         const std::string_view k(
             count, static_cast<std::size_t>(
-                       std::to_chars(count, count + sizeof count, ctx.run.Count).ptr - count));
+                       std::to_chars(count, count + sizeof count, finding.entryNo).ptr - count));
         const auto line = [](std::string_view text) { block.append(text).append("\r\n"); };
         const auto ldif = [](std::string_view attr, std::string_view value) {
             AppendLdifLine(block, attr, value);
@@ -173,7 +177,7 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         block.append(IsBlank(change) ? "delete: " : "replace: ").append(attrName).append("\r\n");
         if (!IsBlank(change)) ldif(attrName, change);
         line("-");
-        WriteChannelLine(ctx, changeChannel, block);  // the last line, "", ends the block
+        WriteChannelLine(sink, changeChannel, block);  // the last line, "", ends the block
 
         block.clear();
         AppendCommentLine(block, k, " rollback", message);
@@ -185,14 +189,14 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         // removes what the change added); "attr: " would ask for an empty value instead.
         if (!IsBlank(current)) ldif(attrName, current);
         line("-");
-        WriteChannelLine(ctx, rollbackChannel, block);
-        return ReportWriteStatus(ctx);
+        WriteChannelLine(sink, rollbackChannel, block);
+        return ReportWriteStatus(sink.output);
     }
 
     const std::string_view delim = RectDelimiter(type);
     std::string changeLine;
     std::string rollbackLine;
-    const std::vector<std::string_view> columns = RectColumns(ctx, n);
+    const std::vector<std::string_view> columns = RectColumns(sources, app);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string held = Quoted(rec.slot(static_cast<int>(i) + 1));
         if (i > 0) {
@@ -202,37 +206,42 @@ int RectiFileProcess(Context& ctx, int n, std::string_view attrName, std::string
         changeLine += columns[i] == attrName ? Quoted(change) : held;
         rollbackLine += held;
     }
-    WriteChannelLine(ctx, changeChannel, changeLine);
-    WriteChannelLine(ctx, rollbackChannel, rollbackLine);
-    return ReportWriteStatus(ctx);
+    WriteChannelLine(sink, changeChannel, changeLine);
+    WriteChannelLine(sink, rollbackChannel, rollbackLine);
+    return ReportWriteStatus(sink.output);
 }
 
-std::string RectColumnList(const Context& ctx, int n, std::string_view separator) {
+std::string RectColumnList(const RowSources& sources, int app, std::string_view separator) {
     std::string list;
-    if (!ValidApp(n)) return list;
-    for (std::string_view name : RectColumns(ctx, n)) {
+    if (!ValidApp(app)) return list;
+    for (std::string_view name : RectColumns(sources, app)) {
         if (!list.empty()) list += separator;
         list += Quoted(name);
     }
     return list;
 }
 
-int WriteRectHeaders(Context& ctx) {
-    for (int n : SelectionApps(ctx.selection.AppMask)) {
-        const std::string_view type = SystemType(ctx, n);
+ReportResult WriteRectHeaders(ReportSink sink, const RowSources& sources,
+                              const ReportConfig& report, const std::string& outputFolder) {
+    const Project& project = sources.project;
+    for (int app : SelectionApps(sources.appMask)) {
+        const std::string_view type = SystemType(project, app);
         if (IsDirectoryType(type)) continue;
-        const std::string columns = RectColumnList(ctx, n, ",");
+        const std::string columns = RectColumnList(sources, app, ",");
         if (type == "SAP") {
-            WriteChannelLine(ctx, n * 10 + 1, columns);
-            WriteChannelLine(ctx, n * 10 + 2, columns);
+            WriteChannelLine(sink, RectChannel(app), columns);
+            WriteChannelLine(sink, RectRollbackChannel(app), columns);
             continue;
         }
-        WriteControlFile(ctx, ReportFileKind::RectControl, n,
-                         ReportFileName(ctx, ReportFileKind::Rect, n), columns);
-        WriteControlFile(ctx, ReportFileKind::RectControlRollback, n,
-                         ReportFileName(ctx, ReportFileKind::RectRollback, n), columns);
+        const auto name = [&](ReportFileKind kind) {
+            return ReportFileName(project, report, kind, app);
+        };
+        WriteControlFile(sink, outputFolder + name(ReportFileKind::RectControl),
+                         name(ReportFileKind::Rect), columns);
+        WriteControlFile(sink, outputFolder + name(ReportFileKind::RectControlRollback),
+                         name(ReportFileKind::RectRollback), columns);
     }
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(sink.output);
 }
 
 }  // namespace qav

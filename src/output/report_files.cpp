@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "shell/context.h"
-#include "shell/folders.h"
 
 namespace qav {
 
@@ -21,14 +19,17 @@ bool ValidApp(int n) {
     return n >= 1 && n <= kAppCount;
 }
 
+// The date-time format of the report identifier's time part.
+constexpr int kUidTimeFormat = 10;
+
 // The slot of a writelnReport channel, or -1 for a channel it does not know.
-int SlotOfChannel(int channel) {
+int SlotOfChannel(ReportChannel channel) {
     switch (channel) {
-        case 1:
+        case kChannelMatchOrphans:
             return kSlotMatchOrphans;
-        case 5:
+        case kChannelBusRules:
             return kSlotBusRules;
-        case 10:
+        case kChannelGenLog:
             return kSlotGenLog;
         default:
             break;
@@ -40,23 +41,24 @@ int SlotOfChannel(int channel) {
 }
 
 // Keeps the first failure of the run and logs it.
-void RecordWriteFailure(Context& ctx, const std::string& message) {
-    if (!ctx.output.writeError.empty()) return;
-    ctx.output.writeError = message;
-    ctx.log(message);
+void RecordWriteFailure(ReportSink sink, const std::string& message) {
+    if (!sink.output.writeError.empty()) return;
+    sink.output.writeError = message;
+    sink.log.write(message);
 }
 
 // Closes a slot's file if it is open; a failure to write it out is recorded.
-void CloseSlot(Context& ctx, int slot) {
-    ReportFile& f = ctx.output.files[static_cast<std::size_t>(slot)];
-    if (f.isOpen() && !f.close()) RecordReportFileFailure(ctx, f);
+void CloseSlot(ReportSink sink, int slot) {
+    ReportFile& f = sink.output.files[static_cast<std::size_t>(slot)];
+    if (f.isOpen() && !f.close()) RecordReportFileFailure(sink, f);
 }
 
 // Creates the file of a slot in the output folder; the slot becomes 1 or 255.
-bool CreateSlot(Context& ctx, int slot, const std::string& name) {
+bool CreateSlot(ReportOutput& output, const std::string& folder, int slot,
+                const std::string& name) {
     const auto k = static_cast<std::size_t>(slot);
-    const bool ok = ctx.output.files[k].create(ReportOutputFolder(ctx) + name);
-    ctx.output.ReportFileState[k] = ok ? kFileOpen : kFileCreateFailed;
+    const bool ok = output.files[k].create(folder + name);
+    output.ReportFileState[k] = ok ? kFileOpen : kFileCreateFailed;
     return ok;
 }
 
@@ -158,26 +160,25 @@ std::string ReportFile::errorText() const {
 
 // ---- names ----
 
-std::string ReportBaseName(const Context& ctx) {
-    return ctx.project.FilePrefix();
+std::string ReportBaseName(const Project& project) {
+    return project.FilePrefix();
 }
 
-std::string ReportOutputFolder(Context& ctx) {
-    std::string base = ctx.run.xRepBasePath;
-    if (IsBlank(base)) base = ResolveFolder(ctx, FolderCode::ReportProject, 0);
-    return (base.empty() ? std::string() : WithTrailingSlash(base)) + "output/";
+std::string ReportOutputFolder(const std::string& baseFolder) {
+    return (baseFolder.empty() ? std::string() : WithTrailingSlash(baseFolder)) + "output/";
 }
 
-std::string ReportFileName(const Context& ctx, ReportFileKind kind, int app) {
-    const std::string base = ReportBaseName(ctx);
+std::string ReportFileName(const Project& project, const ReportConfig& report, ReportFileKind kind,
+                           int app) {
+    const std::string base = ReportBaseName(project);
     std::string appPart;
     if (ValidApp(app)) {
         appPart = "_App" + std::to_string(app) + "_Rect_";
     }
     const std::string sysName =
-        ValidApp(app) ? ctx.project.ent.systemname[static_cast<std::size_t>(app)].str() : "";
-    const auto pictureBase = [&ctx, &base] {
-        const auto& inc = ctx.report.inclusion;
+        ValidApp(app) ? project.ent.systemname[static_cast<std::size_t>(app)].str() : "";
+    const auto pictureBase = [&report, &base] {
+        const auto& inc = report.inclusion;
         if (inc.qavRepConfUIDset == 0) return base;
         return ReportIdentifier(ComputerName(), SignedInUserName(), inc.qavRepConfUIDval.view());
     };
@@ -210,81 +211,85 @@ std::string ReportFileName(const Context& ctx, ReportFileKind kind, int app) {
 
 // ---- writing ----
 
-void RecordReportFileFailure(Context& ctx, const ReportFile& file) {
-    RecordWriteFailure(ctx, "Cannot write report file " + file.path() + ": " + file.errorText());
+void RecordReportFileFailure(ReportSink sink, const ReportFile& file) {
+    RecordWriteFailure(sink, "Cannot write report file " + file.path() + ": " + file.errorText());
 }
 
-std::string writelnReport(Context& ctx, int channel, std::string_view line) {
+std::string writelnReport(ReportSink sink, ReportChannel channel, std::string_view line) {
     if (SlotOfChannel(channel) < 0) return {};
-    WriteChannelLine(ctx, channel, line);
+    WriteChannelLine(sink, channel, line);
     return std::string(line);
 }
 
-int WriteChannelLine(Context& ctx, int channel, std::string_view line) {
+ReportResult WriteChannelLine(ReportSink sink, ReportChannel channel, std::string_view line) {
     const int slot = SlotOfChannel(channel);
     if (slot < 0) return kReportWriteFailed;
-    return WriteSlotLine(ctx, slot, line);
+    return WriteSlotLine(sink, slot, line);
 }
 
 namespace {
 
 // The file of a slot if it is open; otherwise the failure is recorded.
-ReportFile* OpenSlotFile(Context& ctx, int slot) {
-    ReportFile& f = ctx.output.files[static_cast<std::size_t>(slot)];
+ReportFile* OpenSlotFile(ReportSink sink, int slot) {
+    ReportFile& f = sink.output.files[static_cast<std::size_t>(slot)];
     if (f.isOpen()) return &f;
     RecordWriteFailure(
-        ctx, "Cannot write report file slot " + std::to_string(slot) + ": the file is not open");
+        sink, "Cannot write report file slot " + std::to_string(slot) + ": the file is not open");
     return nullptr;
 }
 
 }  // namespace
 
-int WriteSlotLine(Context& ctx, int slot, std::string_view line) {
-    ReportFile* f = OpenSlotFile(ctx, slot);
+ReportResult WriteSlotLine(ReportSink sink, int slot, std::string_view line) {
+    ReportFile* f = OpenSlotFile(sink, slot);
     if (f == nullptr) return kReportWriteFailed;
-    if (f->writeLine(line)) return 0;
-    RecordReportFileFailure(ctx, *f);
+    if (f->writeLine(line)) return kReportOk;
+    RecordReportFileFailure(sink, *f);
     return kReportWriteFailed;
 }
 
-ReportFile* ChannelFileForLine(Context& ctx, int channel) {
+ReportFile* ChannelFileForLine(ReportSink sink, ReportChannel channel) {
     const int slot = SlotOfChannel(channel);
-    return slot < 0 ? nullptr : OpenSlotFile(ctx, slot);
+    return slot < 0 ? nullptr : OpenSlotFile(sink, slot);
 }
 
-int ReportWriteStatus(const Context& ctx) {
-    return ctx.output.writeError.empty() ? 0 : kReportWriteFailed;
+ReportResult ReportWriteStatus(const ReportOutput& output) {
+    return output.writeError.empty() ? kReportOk : kReportWriteFailed;
 }
 
-const std::string& ReportWriteError(const Context& ctx) {
-    return ctx.output.writeError;
+const std::string& ReportWriteError(const ReportOutput& output) {
+    return output.writeError;
 }
 
 // ---- creating and closing ----
 
-int CreateRectFiles(Context& ctx, int n) {
-    if (!ValidApp(n)) return kRectFileNotCreated;
-    auto& inc = ctx.report.inclusion;
-    const auto k = static_cast<std::size_t>(n);
-    inc.qaVentrectFileName[k] = ReportFileName(ctx, ReportFileKind::Rect, n);
-    inc.qaVentrectrollbackFileName[k] = ReportFileName(ctx, ReportFileKind::RectRollback, n);
+ReportResult CreateRectFiles(ReportOutput& output, ReportConfig& report, const Project& project,
+                             const std::string& outputFolder, int app) {
+    if (!ValidApp(app)) return kRectFileNotCreated;
+    auto& inc = report.inclusion;
+    const auto k = static_cast<std::size_t>(app);
+    inc.qaVentrectFileName[k] = ReportFileName(project, report, ReportFileKind::Rect, app);
+    inc.qaVentrectrollbackFileName[k] =
+        ReportFileName(project, report, ReportFileKind::RectRollback, app);
     // Both are attempted so that each slot tells what happened to its own file.
-    const bool change = CreateSlot(ctx, RectSlot(n), inc.qaVentrectFileName[k].str());
-    const bool rollback =
-        CreateSlot(ctx, RectRollbackSlot(n), inc.qaVentrectrollbackFileName[k].str());
-    return change && rollback ? 0 : kRectFileNotCreated;
+    const bool change =
+        CreateSlot(output, outputFolder, RectSlot(app), inc.qaVentrectFileName[k].str());
+    const bool rollback = CreateSlot(output, outputFolder, RectRollbackSlot(app),
+                                     inc.qaVentrectrollbackFileName[k].str());
+    return change && rollback ? kReportOk : kRectFileNotCreated;
 }
 
-void AssignLogFiles(Context& ctx) {
-    auto& inc = ctx.report.inclusion;
-    inc.qaVmatchorphansFileName = ReportFileName(ctx, ReportFileKind::MatchOrphans);
-    inc.qaVbusrulegenFileName = ReportFileName(ctx, ReportFileKind::BusRules);
-    inc.qaVbusrulegenWideFileName = ReportFileName(ctx, ReportFileKind::BusRulesWide);
-    inc.qaVreplogenFileName = ReportFileName(ctx, ReportFileKind::GenLog);
+void AssignLogFiles(ReportConfig& report, const Project& project) {
+    auto& inc = report.inclusion;
+    inc.qaVmatchorphansFileName = ReportFileName(project, report, ReportFileKind::MatchOrphans);
+    inc.qaVbusrulegenFileName = ReportFileName(project, report, ReportFileKind::BusRules);
+    inc.qaVbusrulegenWideFileName = ReportFileName(project, report, ReportFileKind::BusRulesWide);
+    inc.qaVreplogenFileName = ReportFileName(project, report, ReportFileKind::GenLog);
 }
 
-int CreateLogFiles(Context& ctx) {
-    const auto& inc = ctx.report.inclusion;
+ReportResult CreateLogFiles(ReportSink sink, const ReportConfig& report,
+                            const std::string& outputFolder) {
+    const auto& inc = report.inclusion;
     struct LogFile {
         int slot;
         const BText<128>* name;
@@ -298,37 +303,37 @@ int CreateLogFiles(Context& ctx) {
         {kSlotGenLog, &inc.qaVreplogenFileName, "Report file GenLog - cannot create"},
     };
     for (const LogFile& f : files) {
-        if (!CreateSlot(ctx, f.slot, f.name->str())) {
-            ctx.log(f.failLine);
+        if (!CreateSlot(sink.output, outputFolder, f.slot, f.name->str())) {
+            sink.log.write(f.failLine);
             return kReportFileNotCreated;
         }
     }
-    return 0;
+    return kReportOk;
 }
 
-int CloseReportFiles(Context& ctx) {
+ReportResult CloseReportFiles(ReportSink sink) {
     for (int slot = kSlotMatchOrphans; slot < kReportSlots; ++slot) {
         if (slot == kSlotStats) continue;
         const auto k = static_cast<std::size_t>(slot);
-        if (ctx.output.ReportFileState[k] == kFileOpen) CloseSlot(ctx, slot);
-        ctx.output.ReportFileState[k] = kFileClosed;
+        if (sink.output.ReportFileState[k] == kFileOpen) CloseSlot(sink, slot);
+        sink.output.ReportFileState[k] = kFileClosed;
     }
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(sink.output);
 }
 
-int FlushLogFiles(Context& ctx) {
+ReportResult FlushLogFiles(ReportSink sink) {
     for (int slot = kSlotMatchOrphans; slot <= kSlotGenLog; ++slot) {
-        ReportFile& f = ctx.output.files[static_cast<std::size_t>(slot)];
-        if (f.isOpen() && !f.flush()) RecordReportFileFailure(ctx, f);
+        ReportFile& f = sink.output.files[static_cast<std::size_t>(slot)];
+        if (f.isOpen() && !f.flush()) RecordReportFileFailure(sink, f);
     }
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(sink.output);
 }
 
-void ResetReportFiles(Context& ctx) {
-    for (ReportFile& f : ctx.output.files) f.close();
-    ctx.output.ReportFileState.fill(kFileClosed);
-    ctx.output.writeError.clear();
-    for (WideSlot& w : ctx.output.wide) w = WideSlot{};
+void ResetReportFiles(ReportOutput& output) {
+    for (ReportFile& f : output.files) f.close();
+    output.ReportFileState.fill(kFileClosed);
+    output.writeError.clear();
+    for (WideSlot& w : output.wide) w = WideSlot{};
 }
 
 // ---- report identifier ----
@@ -355,19 +360,19 @@ std::string SignedInUserName() {
     return {};
 }
 
-std::string MakeReportUID(Context& ctx, int mode) {
-    auto& inc = ctx.report.inclusion;
+std::string MakeReportUID(ReportConfig& report, ReportUidMode mode, const std::tm& now) {
+    auto& inc = report.inclusion;
     switch (mode) {
-        case 0:
+        case ReportUidMode::Clear:
             inc.qavRepConfUIDval.clear();
             inc.qavRepConfUIDset = 0;
             return {};
-        case 1:
-            if (inc.qavRepConfUIDset == 0) return MakeReportUID(ctx, 2);
+        case ReportUidMode::KeepOrRenew:
+            if (inc.qavRepConfUIDset == 0) return MakeReportUID(report, ReportUidMode::Renew, now);
             break;
-        case 2:
+        case ReportUidMode::Renew:
             inc.qavRepConfUIDset = 1;
-            inc.qavRepConfUIDval = DateTimeStamp(10, ctx.now());
+            inc.qavRepConfUIDval = DateTimeStamp(kUidTimeFormat, now);
             break;
         default:
             return {};
@@ -377,18 +382,18 @@ std::string MakeReportUID(Context& ctx, int mode) {
 
 // ---- progress list ----
 
-void listboxQAV(Context& ctx, std::string_view line) {
-    if (ctx.report.verboseDisplay) ctx.host.addProgressLine(line);
+void listboxQAV(Host& host, bool verboseDisplay, std::string_view line) {
+    if (verboseDisplay) host.addProgressLine(line);
 }
 
-void ListBoxProcess(Context& ctx) {
-    auto& run = ctx.run;
-    ++run.ListBoxPageCount;
-    if (ctx.report.verboseDisplay) {
-        ctx.host.selectLastProgressLine();
-    } else if (run.ListBoxPageCount >= run.ListboxPageLines) {
-        ctx.host.selectLastProgressLine();
-        run.ListBoxPageCount = 0;
+void ListBoxProcess(Host& host, bool verboseDisplay, std::int32_t& pageCount,
+                    std::int32_t pageLines) {
+    ++pageCount;
+    if (verboseDisplay) {
+        host.selectLastProgressLine();
+    } else if (pageCount >= pageLines) {
+        host.selectLastProgressLine();
+        pageCount = 0;
     }
 }
 

@@ -8,19 +8,40 @@
 #include <string_view>
 #include <vector>
 
+#include <ctime>
+
+#include "base/host.h"
 #include "base/load_io.h"
+#include "base/system_log.h"
 #include "base/text.h"
+#include "project/records.h"
+#include "project/report_options.h"
 
 namespace qav {
 
-class Context;
+// Result codes of the report output; a run that ends with one shows it as its issue code.
+enum ReportResult : int {
+    kReportOk = 0,
+    kReportFileNotCreated = 103,
+    // A line could not be written to a report, rectification, control or statistics file
+    // (disk full, I/O error): the run ends, ReportWriteError tells what and where.
+    kReportWriteFailed = 104,
+    kRectFileNotCreated = 123,
+};
 
-// Result codes of the report output.
-constexpr int kReportFileNotCreated = 103;
-constexpr int kRectFileNotCreated = 123;
-// A line could not be written to a report, rectification, control or statistics file
-// (disk full, I/O error): the run ends, ReportWriteError tells what and where.
-constexpr int kReportWriteFailed = 104;
+// The channels a report line is written to: the three log files, and per application n
+// its change file (n1) and rollback file (n2).
+enum ReportChannel : int {
+    kChannelMatchOrphans = 1,
+    kChannelBusRules = 5,
+    kChannelGenLog = 10,
+};
+constexpr ReportChannel RectChannel(int app) {
+    return static_cast<ReportChannel>(app * 10 + 1);
+}
+constexpr ReportChannel RectRollbackChannel(int app) {
+    return static_cast<ReportChannel>(app * 10 + 2);
+}
 
 // Slots of the file-state table.
 enum ReportSlot : int {
@@ -114,6 +135,13 @@ struct ReportOutput {
     std::string writeError;
 };
 
+// The report files of the run and the system log that is told of the first one failing
+// to take a line: what the report writers write through.
+struct ReportSink {
+    ReportOutput& output;
+    SystemLog& log;
+};
+
 // The report file kinds, named as they are in the output folder.
 enum class ReportFileKind {
     MatchOrphans,         // base_matchorphans.csv
@@ -130,65 +158,78 @@ enum class ReportFileKind {
 };
 
 // Project name with every blank made "_", "_", project number.
-std::string ReportBaseName(const Context& ctx);
-// The run's base folder (the project folder) followed by "output/".
-std::string ReportOutputFolder(Context& ctx);
+std::string ReportBaseName(const Project& project);
+// The run's base folder (the project folder) followed by "output/"; "output/" alone for
+// an empty base folder.
+std::string ReportOutputFolder(const std::string& baseFolder);
 // The file name (without folder); `app` only matters for the rectification kinds, whose
-// names carry the application's system name as it is, blanks included.
-std::string ReportFileName(const Context& ctx, ReportFileKind kind, int app = 0);
+// names carry the application's system name as it is, blanks included. The picture names
+// start with the report identifier once a run has formed it.
+std::string ReportFileName(const Project& project, const ReportConfig& report, ReportFileKind kind,
+                           int app = 0);
 
 // `writelnReport`: writes line + CR LF to the file of the channel and returns the line.
-// Channels: 1 match-orphans, 5 business rules, 10 general log, n1 and n2 change and
-// rollback file of application n. Any other channel writes nothing and returns "".
+// Any channel not named above writes nothing and returns "".
 // A failed write is recorded (ReportWriteError) and the line is still returned.
-std::string writelnReport(Context& ctx, int channel, std::string_view line);
-// The same without the copy of the line: 0, or kReportWriteFailed when this line could
-// not be written (also for an unknown channel, which writes nothing).
-int WriteChannelLine(Context& ctx, int channel, std::string_view line);
-// 0, or kReportWriteFailed once any report file of the run failed to take a line.
-int ReportWriteStatus(const Context& ctx);
+std::string writelnReport(ReportSink sink, ReportChannel channel, std::string_view line);
+// The same without the copy of the line: kReportOk, or kReportWriteFailed when this line
+// could not be written (also for an unknown channel, which writes nothing).
+ReportResult WriteChannelLine(ReportSink sink, ReportChannel channel, std::string_view line);
+// kReportOk, or kReportWriteFailed once any report file of the run failed to take a line.
+ReportResult ReportWriteStatus(const ReportOutput& output);
 // "" or the failure: "Cannot write report file <path>: <system text>".
-const std::string& ReportWriteError(const Context& ctx);
+const std::string& ReportWriteError(const ReportOutput& output);
 // Keeps the first write failure of the run, "Cannot write report file <path>: <system
 // text>", and logs it; later failures change nothing.
-void RecordReportFileFailure(Context& ctx, const ReportFile& file);
-// Writes one line to the file of a slot; records a failure. 0 or kReportWriteFailed.
-int WriteSlotLine(Context& ctx, int slot, std::string_view line);
+void RecordReportFileFailure(ReportSink sink, const ReportFile& file);
+// Writes one line to the file of a slot; records a failure.
+ReportResult WriteSlotLine(ReportSink sink, int slot, std::string_view line);
 // The open file of a channel to write a line to; nullptr for an unknown channel and, with
 // the failure recorded, for a file that is not open.
-ReportFile* ChannelFileForLine(Context& ctx, int channel);
+ReportFile* ChannelFileForLine(ReportSink sink, ReportChannel channel);
 // WriteChannelLine for a line of at most `maxBytes` that fill(char* at) builds straight
 // into the file's buffer, returning where it ends: a pass writes millions of rows.
 template <class Fill>
-int WriteChannelLineAt(Context& ctx, int channel, std::size_t maxBytes, Fill&& fill) {
-    ReportFile* f = ChannelFileForLine(ctx, channel);
+ReportResult WriteChannelLineAt(ReportSink sink, ReportChannel channel, std::size_t maxBytes,
+                                Fill&& fill) {
+    ReportFile* f = ChannelFileForLine(sink, channel);
     if (f == nullptr) return kReportWriteFailed;
-    if (char* at = f->beginLine(maxBytes); at != nullptr && f->commitLine(fill(at))) return 0;
-    RecordReportFileFailure(ctx, *f);
+    if (char* at = f->beginLine(maxBytes); at != nullptr && f->commitLine(fill(at))) {
+        return kReportOk;
+    }
+    RecordReportFileFailure(sink, *f);
     return kReportWriteFailed;
 }
 
-// Forms, remembers and creates the change and rollback file of application n (both are
-// attempted); kRectFileNotCreated when either cannot be created (its slot is 255).
-int CreateRectFiles(Context& ctx, int n);
+// Forms, remembers (in the report options) and creates in `outputFolder` the change and
+// rollback file of application `app` (both are attempted); kRectFileNotCreated when either
+// cannot be created (its slot is 255).
+ReportResult CreateRectFiles(ReportOutput& output, ReportConfig& report, const Project& project,
+                             const std::string& outputFolder, int app);
 // Forms and remembers the names of the four log files without creating them.
-void AssignLogFiles(Context& ctx);
+void AssignLogFiles(ReportConfig& report, const Project& project);
 // Creates match-orphans, business rules, wide business rules and general log in this
-// order; the first failure marks its slot 255, writes its system-log line and returns
-// kReportFileNotCreated without trying the files after it.
-int CreateLogFiles(Context& ctx);
+// order in `outputFolder`; the first failure marks its slot 255, writes its system-log
+// line and returns kReportFileNotCreated without trying the files after it.
+ReportResult CreateLogFiles(ReportSink sink, const ReportConfig& report,
+                            const std::string& outputFolder);
 // Closes slots 1..4 and 6..15 (open ones after writing them out) and sets them to 0.
 // Returns the run's write status: kReportWriteFailed when any report file failed.
-int CloseReportFiles(Context& ctx);
+ReportResult CloseReportFiles(ReportSink sink);
 // Writes out the buffered lines of the four log files; returns the run's write status.
-int FlushLogFiles(Context& ctx);
+ReportResult FlushLogFiles(ReportSink sink);
 // Closes every open report file, sets every slot to 0, forgets the last write failure and
 // empties the wide slots: where a new run and a newly opened project start from.
-void ResetReportFiles(Context& ctx);
+void ResetReportFiles(ReportOutput& output);
 
-// `MakeReportUID`: mode 0 clears the time part; mode 2 renews it and returns the
-// identifier; mode 1 renews it only when no run has set it, then returns the identifier.
-std::string MakeReportUID(Context& ctx, int mode);
+// What `MakeReportUID` does with the report identifier's time part.
+enum class ReportUidMode : int {
+    Clear = 0,        // clears it, returns ""
+    KeepOrRenew = 1,  // renews it only when no run has set it
+    Renew = 2,        // renews it from `now`
+};
+// `MakeReportUID`: the identifier after the mode's change (kept in the report options).
+std::string MakeReportUID(ReportConfig& report, ReportUidMode mode, const std::tm& now);
 // The identifier: first 8 characters of the computer name, first 8 of the user name
 // ("Unknown" when it cannot be read, given as ""), the time part.
 std::string ReportIdentifier(std::string_view computer, std::string_view user,
@@ -198,9 +239,11 @@ std::string ComputerName();
 std::string SignedInUserName();
 
 // `listboxQAV`: adds the line to the progress list only while "Verbose Display" is ticked.
-void listboxQAV(Context& ctx, std::string_view line);
+void listboxQAV(Host& host, bool verboseDisplay, std::string_view line);
 // `ListBoxProcess`: after each recorded match; scrolls the progress list to its last line
-// every time in verbose mode, otherwise once per ListboxPageLines matches.
-void ListBoxProcess(Context& ctx);
+// every time in verbose mode, otherwise once per `pageLines` matches (`pageCount` counts
+// the matches since the last scroll).
+void ListBoxProcess(Host& host, bool verboseDisplay, std::int32_t& pageCount,
+                    std::int32_t pageLines);
 
 }  // namespace qav

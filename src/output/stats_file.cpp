@@ -2,7 +2,6 @@
 
 #include "output/log_rows.h"
 #include "output/report_files.h"
-#include "shell/context.h"
 
 #ifndef QAV_VERSION
 #define QAV_VERSION "0"
@@ -11,6 +10,10 @@
 namespace qav {
 
 namespace {
+
+// The forms of the report options' text the file shows: matching options, self analysis.
+constexpr int kOptionsTextMatching = 2;
+constexpr int kOptionsTextSelf = 3;
 
 std::string Num(std::int32_t v) {
     return std::to_string(v);
@@ -24,9 +27,9 @@ std::string Described(const std::string& d) {
 
 }  // namespace
 
-void qavReportCalculate(Context& ctx) {
-    qavGlobStatsR& s = ctx.stats;
-    const qavGlobStatsConfR& inc = ctx.report.inclusion;
+void qavReportCalculate(qavGlobStatsR& stats, const qavGlobStatsConfR& inclusion, bool cascade) {
+    qavGlobStatsR& s = stats;
+    const qavGlobStatsConfR& inc = inclusion;
     for (AppCounts* c : {&s.IDVimpactEntX, &s.EntXimpactIDV, &s.IDVimpactEntXaccnt,
                          &s.EntXimpactIDVaccnt, &s.QAVaccntTotal, &s.AccntCtrlIDVactEntinact,
                          &s.AccntCtrlEntactIDVinact, &s.AccntCtrlbothIDVEntinact}) {
@@ -44,7 +47,7 @@ void qavReportCalculate(Context& ctx) {
     s.ReportTotal = 0;
     s.ReportBillTotal = 0;
 
-    s.qavReportMode = ctx.run.qavReportMode == kModeCascade ? 1 : 0;
+    s.qavReportMode = cascade ? kModeCascade : kModeParallel;
 
     for (int n = 1; n <= kAppCount; ++n) {
         const auto k = static_cast<std::size_t>(n);
@@ -83,15 +86,17 @@ std::string TabFill(std::string_view text, int stops) {
     return out;
 }
 
-std::vector<std::string> StatsFileLines(Context& ctx) {
-    const qavGlobStatsR& s = ctx.stats;
-    const qavGlobStatsConfR& inc = ctx.report.inclusion;
-    const ProjectRecord& rec = ctx.project.rec;
-    const auto sysName = [&ctx](int n) {
-        return ctx.project.ent.systemname[static_cast<std::size_t>(n)].str();
+std::vector<std::string> StatsFileLines(const StatsSources& sources) {
+    const qavGlobStatsR& s = sources.stats;
+    ReportConfig& report = sources.report;
+    const qavGlobStatsConfR& inc = report.inclusion;
+    const Project& project = sources.project;
+    const ProjectRecord& rec = project.rec;
+    const auto sysName = [&project](int n) {
+        return project.ent.systemname[static_cast<std::size_t>(n)].str();
     };
-    const auto sysType = [&ctx](int n) {
-        return ctx.project.ent.systemtype[static_cast<std::size_t>(n)].str();
+    const auto sysType = [&project](int n) {
+        return project.ent.systemtype[static_cast<std::size_t>(n)].str();
     };
     const std::vector<int> apps = SelectionApps(inc.qavEntityComboSelect);
     std::vector<int> others;
@@ -107,12 +112,13 @@ std::vector<std::string> StatsFileLines(Context& ctx) {
     out.push_back("SI Name\t:" + rec.SIName.str());
     out.push_back("Project No\t:" + rec.ProjNo.str());
     out.push_back("Project Name\t:" + rec.ProjName.str());
-    out.push_back("Report UID\t:" + MakeReportUID(ctx, 1));
+    out.push_back("Report UID\t:" + MakeReportUID(report, ReportUidMode::KeepOrRenew, sources.now));
     out.push_back("Report Conf\t:" + SelectionListText(inc.qavRepConfComboSelect) + "\t|" +
-                  ctx.report.OptionsText(2));
-    out.push_back(std::string("App Select\t:") + (s.qavReportMode == 1 ? "cascade" : "parallel") +
-                  "~" + SelectionListText(inc.qavEntityComboSelect) + "\t|" +
-                  ctx.report.OptionsText(3));
+                  report.OptionsText(kOptionsTextMatching));
+    out.push_back(std::string("App Select\t:") +
+                  (s.qavReportMode == kModeCascade ? "cascade" : "parallel") + "~" +
+                  SelectionListText(inc.qavEntityComboSelect) + "\t|" +
+                  report.OptionsText(kOptionsTextSelf));
     out.push_back("QAV Report start:" + s.qavRepCtrlReportDateStart.str() +
                   " - completed:" + s.qavRepCtrlReportDateStop.str());
     out.push_back("App #\t\tType\t\tTotal Ids\tIn scope\tApp Name");
@@ -189,7 +195,7 @@ std::vector<std::string> StatsFileLines(Context& ctx) {
                   "\tTotal Detailed Report: " + Num(s.ReportBillTotal));
     out.push_back(hyphens);
 
-    if (ctx.run.qavEntitySelfAn != 0) {
+    if (sources.selfAnalysis) {
         out.push_back("---- Self ----");
         for (int n = 1; n <= kAppCount; ++n) {
             const auto k = static_cast<std::size_t>(n);
@@ -211,45 +217,47 @@ std::vector<std::string> StatsFileLines(Context& ctx) {
     return out;
 }
 
-int OpenStatsFile(Context& ctx) {
-    auto& inc = ctx.report.inclusion;
-    inc.qaVrepstatsFileName = ReportFileName(ctx, ReportFileKind::Stats);
-    ReportFile& f = ctx.output.files[kSlotStats];
-    if (!f.create(ReportOutputFolder(ctx) + inc.qaVrepstatsFileName.str())) {
-        ctx.output.ReportFileState[kSlotStats] = kFileCreateFailed;
-        ctx.log("RepStatsFile cannot create");
-        return 255;
+StatsFileOpen OpenStatsFile(ReportSink sink, ReportConfig& report, const Project& project,
+                            const std::string& outputFolder) {
+    auto& inc = report.inclusion;
+    inc.qaVrepstatsFileName = ReportFileName(project, report, ReportFileKind::Stats);
+    ReportFile& f = sink.output.files[kSlotStats];
+    if (!f.create(outputFolder + inc.qaVrepstatsFileName.str())) {
+        sink.output.ReportFileState[kSlotStats] = kFileCreateFailed;
+        sink.log.write("RepStatsFile cannot create");
+        return kStatsFileNotCreated;
     }
-    ctx.output.ReportFileState[kSlotStats] = kFileOpen;
-    ctx.log("RepStatsFile open");
-    return 0;
+    sink.output.ReportFileState[kSlotStats] = kFileOpen;
+    sink.log.write("RepStatsFile open");
+    return kStatsFileOpened;
 }
 
-int CloseStatsFile(Context& ctx) {
-    ReportFile& f = ctx.output.files[kSlotStats];
+ReportResult CloseStatsFile(ReportSink sink) {
+    ReportFile& f = sink.output.files[kSlotStats];
     bool ok = true;
-    if (ctx.output.ReportFileState[kSlotStats] == kFileOpen && !f.close()) {
-        RecordReportFileFailure(ctx, f);
+    if (sink.output.ReportFileState[kSlotStats] == kFileOpen && !f.close()) {
+        RecordReportFileFailure(sink, f);
         ok = false;
     }
-    ctx.output.ReportFileState[kSlotStats] = kFileClosed;
-    ctx.log("RepStatsFile closed");
-    return ok ? 0 : kReportWriteFailed;
+    sink.output.ReportFileState[kSlotStats] = kFileClosed;
+    sink.log.write("RepStatsFile closed");
+    return ok ? kReportOk : kReportWriteFailed;
 }
 
-int qavWriteStatsFile(Context& ctx) {
-    if (OpenStatsFile(ctx) != 0) {
-        ctx.log("Cannot open Stats File");
+ReportResult qavWriteStatsFile(ReportSink sink, const StatsSources& sources,
+                               const std::string& outputFolder) {
+    if (OpenStatsFile(sink, sources.report, sources.project, outputFolder) != kStatsFileOpened) {
+        sink.log.write("Cannot open Stats File");
         return kReportFileNotCreated;
     }
-    int result = 0;
-    for (const std::string& line : StatsFileLines(ctx)) {
-        if (WriteSlotLine(ctx, kSlotStats, line) != 0) {
+    ReportResult result = kReportOk;
+    for (const std::string& line : StatsFileLines(sources)) {
+        if (WriteSlotLine(sink, kSlotStats, line) != kReportOk) {
             result = kReportWriteFailed;
             break;
         }
     }
-    if (CloseStatsFile(ctx) != 0) result = kReportWriteFailed;
+    if (CloseStatsFile(sink) != kReportOk) result = kReportWriteFailed;
     return result;
 }
 

@@ -10,8 +10,10 @@
 #include "base/system_log.h"
 #include "engine/run_state.h"
 #include "loading/stores.h"
+#include "output/log_rows.h"
 #include "output/report_files.h"
 #include "output/stats.h"
+#include "output/stats_file.h"
 #include "project/records.h"
 #include "project/report_options.h"
 
@@ -64,6 +66,17 @@ public:
 
     std::tm now() const { return clock(); }
     void log(std::string_view text) { syslog.write(text); }
+
+    // What the report writers are handed from here.
+    ReportSink reportSink() { return {output, syslog}; }
+    RowSources rowSources() const {
+        return {project,           stores,
+                selection.AppMask, run.qavReportMode == kModeCascade,
+                run.IDVmatchIndex, run.AppmatchIndex};
+    }
+    StatsSources statsSources() {
+        return {stats, report, project, run.qavEntitySelfAn != 0, now()};
+    }
 };
 
 }  // namespace qav

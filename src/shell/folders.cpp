@@ -67,4 +67,10 @@ std::string ResolveFolder(Context& ctx, FolderCode code, int app, const std::str
     return folder;
 }
 
+std::string RunOutputFolder(Context& ctx) {
+    std::string base = ctx.run.xRepBasePath;
+    if (IsBlank(base)) base = ResolveFolder(ctx, FolderCode::ReportProject, 0);
+    return ReportOutputFolder(base);
+}
+
 }  // namespace qav

@@ -27,4 +27,8 @@ FolderSettings FolderSettingsOf(const Context& ctx);
 // LoadInput is stored as its input folder.
 std::string ResolveFolder(Context& ctx, FolderCode code, int app, const std::string& base = {});
 
+// The folder the run's report files go to: the run's base folder (the project's report
+// folder when the run has none) followed by "output/".
+std::string RunOutputFolder(Context& ctx);
+
 }  // namespace qav

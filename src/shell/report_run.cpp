@@ -11,6 +11,7 @@
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
 #include "output/log_rows.h"
+#include "output/progress_style.h"
 #include "output/report_files.h"
 #include "output/stats_file.h"
 #include "shell/context.h"
@@ -102,7 +103,7 @@ void SwitchSelfAnalysisOn(Context& ctx) {
 int RunSelfVariant(Context& ctx) {
     for (int n : SelectionApps(ctx.selection.AppMask)) qavRepSelfEntX(ctx, 1 << n, 1);
     ctx.run.Count = 1;
-    return ReportWriteStatus(ctx);
+    return ReportWriteStatus(ctx.output);
 }
 
 // The parallel variant for each application of the mask: both passes of one application
@@ -184,19 +185,19 @@ RunResult Complete(Context& ctx, long long progressMax) {
     st.qavRepCtrlReportDateStop = DateTimeStamp(4, ctx.now());
     ctx.host.addProgressLine("..Complete! " + st.qavRepCtrlReportDateStop.str());
     ctx.host.selectLastProgressLine();
-    if (FlushLogFiles(ctx) != 0) return Issue(ctx, kReportWriteFailed);
+    if (FlushLogFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
     st.EntReportRunStatus1 = 0;
     ctx.host.setStatus("Status: Complete!");
     ctx.host.setProgress(progressMax);
     ctx.log("Report complete");
-    if (CloseReportFiles(ctx) != 0) return Issue(ctx, kReportWriteFailed);
-    qavReportCalculate(ctx);
-    const int stats = qavWriteStatsFile(ctx);
+    if (CloseReportFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
+    qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
+    const int stats = qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx));
     if (stats == kReportWriteFailed) return Issue(ctx, kReportWriteFailed);
     if (stats != 0) {
         // The run itself is complete; the user is told which file is missing.
-        ctx.host.showError("Cannot create statistics file " + ReportOutputFolder(ctx) +
-                           ReportFileName(ctx, ReportFileKind::Stats));
+        ctx.host.showError("Cannot create statistics file " + RunOutputFolder(ctx) +
+                           ReportFileName(ctx.project, ctx.report, ReportFileKind::Stats));
     }
     if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
     ctx.host.pump();
@@ -275,7 +276,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
 
     // Steps 5 to 8.
     ClearRunRecords(ctx);
-    ResetReportFiles(ctx);
+    ResetReportFiles(ctx.output);
     sel.ReportRun = 1;
     st.qavRepCtrlReportDateStart = DateTimeStamp(4, ctx.now());
     ctx.host.setProgress(0);
@@ -283,14 +284,15 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.shell.ReportRunState = 1;
     ctx.run.qavReportMode = rc.reportMode == kModeCascade ? kModeCascade : kModeParallel;
     rc.inclusion.CustName = p.rec.CustName.view();
-    MakeReportUID(ctx, 2);
+    MakeReportUID(ctx.report, ReportUidMode::Renew, ctx.now());
     ctx.run.xRepBasePath = ResolveFolder(ctx, FolderCode::ReportProject, 0);
     ctx.host.clearProgressLines();
 
     // Step 9: change files first; they must exist before anything is loaded.
     for (int n = 1; n <= kAppCount; ++n) {
         if (sel.AppSelection[Ix(n)] != 1) continue;
-        if (CreateRectFiles(ctx, n) != 0) return Issue(ctx, kRectFileNotCreated);
+        if (CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n) != 0)
+            return Issue(ctx, kRectFileNotCreated);
         if (p.rec.AppEnabled[Ix(n)] != 1) continue;
         const bool loadable =
             !IsNullValue(p.ent.EntityFileName[Ix(n)].view()) && p.rec.SchemaLoaded[Ix(n)] == 1;
@@ -309,8 +311,8 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.run.LDIFold = 0;
     ctx.run.Count = 0;
     ctx.run.Count2 = 0;
-    sel.ProgressDrawMode = rc.verboseDisplay != 0 ? 1 : 2;
-    AssignLogFiles(ctx);
+    sel.ProgressDrawMode = rc.verboseDisplay != 0 ? kDrawVerboseRun : kDrawPlainRun;
+    AssignLogFiles(ctx.report, ctx.project);
     ctx.host.addProgressLine("..Report Start: " + st.qavRepCtrlReportDateStart.str());
     ComputeAppMask(ctx, sel.LoadSelection);
 
@@ -329,16 +331,21 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
         ctx.log("Report stopped");
         return Issue(ctx, kIssueStoppedLoading);
     }
-    if (CreateLogFiles(ctx) != 0) return Issue(ctx, kReportFileNotCreated);
+    if (CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)) != 0)
+        return Issue(ctx, kReportFileNotCreated);
     ctx.log("Report start - mode: " + Num(sel.AppMask));
     long long inScope = 0;
     for (int n = 1; n <= kAppCount; ++n) inScope += st.EntXInscope[Ix(n)];
     const long long progressMax = cascade ? inScope : 2 * inScope;
     ctx.host.setProgressMax(progressMax);
-    const std::vector<int> headers =
-        cascade ? std::vector<int>{1, 2, 3, 5, 14} : std::vector<int>{1, 2, 3, 5};
-    for (int file : headers) {
-        if (xRepWriteFileHeaders(ctx, file, cascade ? sel.AppMask : 0) != 0) {
+    using enum ReportHeader;
+    const std::vector<ReportHeader> headers =
+        cascade ? std::vector{MatchOrphans, BusRules, GenLog, Rect, BusRulesWide}
+                : std::vector{MatchOrphans, BusRules, GenLog, Rect};
+    const std::string outputFolder = RunOutputFolder(ctx);
+    for (ReportHeader file : headers) {
+        if (xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report, outputFolder, file,
+                                 cascade ? sel.AppMask : 0) != 0) {
             return Issue(ctx, kReportWriteFailed);
         }
     }
@@ -349,7 +356,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     // Step 23.
     const int dispatched = Dispatch(ctx);
     if (dispatched < 0) {
-        CloseReportFiles(ctx);
+        CloseReportFiles(ctx.reportSink());
         qavReportClear(ctx);
         RunResult r;
         r.end = RunEnd::kNoReport;
@@ -396,8 +403,8 @@ void ReportIssue(Context& ctx, int code) {
     if (code == kRectFileNotCreated) {
         ctx.host.showMessage("Report issue - cannot open rectification file: " + c);
     }
-    if (code == kReportWriteFailed && !ReportWriteError(ctx).empty()) {
-        ctx.host.showError(ReportWriteError(ctx));
+    if (code == kReportWriteFailed && !ReportWriteError(ctx.output).empty()) {
+        ctx.host.showError(ReportWriteError(ctx.output));
     }
     if (code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch) {
         ctx.host.setStatus("Status: Report stopped! " + c);
@@ -408,10 +415,10 @@ void ReportIssue(Context& ctx, int code) {
     }
     // Every open report and change file is closed, whatever the code: a file left open
     // would hold a half-written report until the next run.
-    CloseReportFiles(ctx);
+    CloseReportFiles(ctx.reportSink());
     ReleaseRunStores(ctx);
     ctx.stats.EntReportRunStatus1 = 0;
-    ctx.selection.ProgressDrawMode = 0;
+    ctx.selection.ProgressDrawMode = kDrawIdle;
 }
 
 void qavReportClear(Context& ctx) {
@@ -421,7 +428,7 @@ void qavReportClear(Context& ctx) {
     ctx.run.qavReportMode = 0;
     ctx.host.setProgress(0);
     ctx.stats.EntReportRunStatus1 = 0;
-    MakeReportUID(ctx, 0);
+    MakeReportUID(ctx.report, ReportUidMode::Clear, ctx.now());
     ctx.selection.ReportRun = 0;
     ctx.shell.ReportRunState = 10;
     ReleaseRunStores(ctx);

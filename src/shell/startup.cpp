@@ -33,7 +33,7 @@ std::string Argument(const std::vector<std::string>& args, std::size_t i) {
 // not in use, so nothing of it survives into the project being opened.
 void ClearForOpen(Context& ctx) {
     CloseSystemLog(ctx);
-    ResetReportFiles(ctx);
+    ResetReportFiles(ctx.output);
     // The previous project's lists and stores go before its records are cleared; a cleared
     // SchemaLoaded flag would otherwise hide a list that is still allocated.
     CloseQAVproject(ctx);

@@ -43,9 +43,11 @@ protected:
                 {"title", ""},
                 {"userAccountControl", ""}});
         ctx.selection.AppMask = 2 + 4 + 8;
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
-        for (int n = 1; n <= 3; ++n) ASSERT_EQ(CreateRectFiles(ctx, n), 0);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
+        for (int n = 1; n <= 3; ++n)
+            ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n),
+                      0);
         NewRun();
     }
 
@@ -78,7 +80,7 @@ protected:
     std::string Rollback(int n) const {
         return File(ctx.report.inclusion.qaVentrectrollbackFileName[static_cast<std::size_t>(n)]);
     }
-    void CloseFiles() { ASSERT_EQ(CloseReportFiles(ctx), 0); }
+    void CloseFiles() { ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0); }
 
     EntSystemMemR a = Rec({"cn=ann,o=v", "ann", "Ann", "Lee", "Manager", "active"});
     EntSystemMemR b2 = Rec({"alee", "Ann", "Lee", "Mgr", "TRUE"});
@@ -255,7 +257,7 @@ TEST_F(BusRulesTest, FindingsOfBothDirectionsWriteEveryFile) {
 TEST_F(BusRulesTest, ParallelRunsStoreNothingForTheWideRow) {
     MapRow(3, 1, "title#title", "IDV", "sync", "ignore");
     qavBusRuleProcess(ctx, 3, a, b3);
-    EXPECT_FALSE(WideSlotsHaveFinding(ctx));
+    EXPECT_FALSE(WideSlotsHaveFinding(ctx.output));
     EXPECT_EQ(ctx.stats.IDVimpactEntX[3], 1);
 }
 

@@ -423,8 +423,8 @@ TEST_F(MatchingPassesTest, WriteFailureEndsThePass) {
     EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx, 2, 1), kReportWriteFailed);
     EXPECT_GT(p.host.pumps, 0);
     EXPECT_LT(p.host.pumps, 20000);
-    EXPECT_NE(ReportWriteError(p.ctx).find("/dev/full"), std::string::npos);
-    CloseReportFiles(p.ctx);
+    EXPECT_NE(ReportWriteError(p.ctx.output).find("/dev/full"), std::string::npos);
+    CloseReportFiles(p.ctx.reportSink());
 }
 
 }  // namespace

@@ -201,12 +201,19 @@ public:
                 ctx.project.ent.systemtype[static_cast<std::size_t>(n)].view();
             ctx.run.systemcategory[static_cast<std::size_t>(n)] =
                 type == "AD" || type == "eDir" || type == "LDAP" ? "LDAP" : "NONLDAP";
-            ASSERT_EQ(CreateRectFiles(ctx, n), 0);
+            ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n),
+                      0);
         }
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
-        for (int select : {1, 2, 3, 5}) xRepWriteFileHeaders(ctx, select, 0);
-        if (mode == kModeCascade) xRepWriteFileHeaders(ctx, 14, mask);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
+        for (ReportHeader header : {ReportHeader::MatchOrphans, ReportHeader::BusRules,
+                                    ReportHeader::GenLog, ReportHeader::Rect}) {
+            xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                 RunOutputFolder(ctx), header, 0);
+        }
+        if (mode == kModeCascade)
+            xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                 RunOutputFolder(ctx), ReportHeader::BusRulesWide, mask);
         ctx.run.Count = 1;
     }
 
@@ -225,7 +232,7 @@ public:
 
     // Closes the report files and reads every file of the output folder.
     OutputFiles Close() {
-        EXPECT_EQ(CloseReportFiles(ctx), 0);
+        EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
         OutputFiles files;
         for (const auto& e : std::filesystem::directory_iterator(m_output)) {
             files[e.path().filename().string()] = ReadBytes(e.path());

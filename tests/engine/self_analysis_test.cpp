@@ -97,12 +97,12 @@ protected:
         ctx.project.ent.EntityFileNameAux1[2] = "hr_aux.txt";
         ASSERT_EQ(qavLoadAuxXSystemtoMem(ctx, 2), kSideFileLoaded);
         ctx.selection.AppMask = 4;
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
     }
 
     std::string BusRules() {
-        EXPECT_EQ(FlushLogFiles(ctx), 0);
+        EXPECT_EQ(FlushLogFiles(ctx.reportSink()), 0);
         return Output(ctx.report.inclusion.qaVbusrulegenFileName.view());
     }
     std::vector<std::string> Lines() { return test::CrLfLines(BusRules()); }
@@ -299,7 +299,7 @@ TEST_F(SelfAnalysisTest, PassOverTheStore) {
         Row("self-account_quiescence", "Not logged on null") + "\r\n" +
         Row("self-account_quiescence", "Not logged on ") + "\r\n" +
         Row("self-acntctrl", "User NOT enabled:Disabled") + "\r\n";
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Output(ctx.report.inclusion.qaVbusrulegenFileName.view()), rows);
 }
 

@@ -199,7 +199,7 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
     ctx.project.SetProjName("Export Apply");
     ctx.project.rec.ProjNo = "T2";
     ASSERT_EQ(LoadExport(ctx, kFixtures, kExports[0], true), kLoadDone);
-    ASSERT_EQ(CreateRectFiles(ctx, 2), 0);
+    ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2), 0);
 
     struct Change {
         const char* uid;
@@ -226,17 +226,21 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
         const int pos = PositionOfName(ctx.stores, 2, UpperAscii(c.attr));
         ASSERT_NE(pos, 0);
         ctx.run.Count = ++k;
-        ASSERT_EQ(RectiFileProcess(ctx, 2, c.attr, rec.slot(pos), c.value, rec, "export apply"), 0);
+        ASSERT_EQ(RectiFileProcess(
+                      ctx.reportSink(), ctx.rowSources(),
+                      {2, c.attr, rec.slot(pos), c.value, "export apply", ctx.run.Count}, rec),
+                  0);
         expect += std::string(rec.slot(1)) + "\t" + c.attr + "\t" + c.value + "\n";
     }
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
 
     test::WriteBytes(root / "expect.tsv", expect);
-    test::WriteBytes(root / "files.txt", ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
-                                             ReportFileName(ctx, ReportFileKind::RectRollback, 2) +
-                                             "\n");
-    const std::string change =
-        test::ReadBytes(root / "output" / ReportFileName(ctx, ReportFileKind::Rect, 2));
+    test::WriteBytes(root / "files.txt",
+                     ReportFileName(ctx.project, ctx.report, ReportFileKind::Rect, 2) + "\n" +
+                         ReportFileName(ctx.project, ctx.report, ReportFileKind::RectRollback, 2) +
+                         "\n");
+    const std::string change = test::ReadBytes(
+        root / "output" / ReportFileName(ctx.project, ctx.report, ReportFileKind::Rect, 2));
     // Each record names its entry by the decoded DN.
     EXPECT_NE(change.find("\r\ndn: cn=Zoë Ng,ou=people,dc=example,dc=com\r\n"), std::string::npos);
     EXPECT_NE(change.find("\r\ndn: cn=佐藤 花子,ou=people,dc=example,dc=com\r\n"),

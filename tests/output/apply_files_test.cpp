@@ -119,10 +119,13 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
         ctx.project.ent.systemname[static_cast<std::size_t>(a.n)] = a.name;
         test::SetSchema(ctx, a.n, a.rows);
         BuildAttrPositionMap(ctx.project, ctx.stores, a.n);
-        ASSERT_EQ(CreateRectFiles(ctx, a.n), 0);
+        ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), a.n),
+                  0);
     }
     ctx.selection.AppMask = 2 + 4 + 8;
-    ASSERT_EQ(xRepWriteFileHeaders(ctx, 5, 0), 0);
+    ASSERT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::Rect, 0),
+              0);
 
     // The directory before the change, and what each changed value must read afterwards.
     std::string seed =
@@ -151,7 +154,10 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
         const std::string message = std::string("Vault ") + c.attr + ":" + c.value +
                                     " will overwrite Corp Dir " + c.attr + ":" +
                                     std::string(rec.slot(pos));
-        ASSERT_EQ(RectiFileProcess(ctx, 2, c.attr, rec.slot(pos), c.value, rec, message), 0);
+        ASSERT_EQ(
+            RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                             {2, c.attr, rec.slot(pos), c.value, message, ctx.run.Count}, rec),
+            0);
         dirExpect += Dn(a) + "\t" + c.attr + "\t" + (IsBlank(c.value) ? "" : c.value) + "\n";
     }
 
@@ -164,20 +170,23 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
             if (std::string(kTableColumns[i]) == c.column) pos = i + 1;
         }
         ASSERT_NE(pos, 0);
-        ASSERT_EQ(RectiFileProcess(ctx, 3, c.column, rec.slot(pos), c.value, rec, "m"), 0);
+        ASSERT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                                   {3, c.column, rec.slot(pos), c.value, "m", ctx.run.Count}, rec),
+                  0);
         tableExpect += std::string(kTable[c.row][1]) + "\t" + c.column + "\t" + c.value + "\t" +
                        std::string(rec.slot(pos)) + "\n";
     }
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
 
     test::WriteBytes(root / "seed.ldif", seed);
     test::WriteBytes(root / "expect_dir.tsv", dirExpect);
     test::WriteBytes(root / "expect_table.tsv", tableExpect);
-    test::WriteBytes(root / "files.txt",
-                     ReportFileName(ctx, ReportFileKind::Rect, 2) + "\n" +
-                         ReportFileName(ctx, ReportFileKind::RectRollback, 2) + "\n" +
-                         ReportFileName(ctx, ReportFileKind::RectControl, 3) + "\n" +
-                         ReportFileName(ctx, ReportFileKind::RectControlRollback, 3) + "\n");
+    test::WriteBytes(
+        root / "files.txt",
+        ReportFileName(ctx.project, ctx.report, ReportFileKind::Rect, 2) + "\n" +
+            ReportFileName(ctx.project, ctx.report, ReportFileKind::RectRollback, 2) + "\n" +
+            ReportFileName(ctx.project, ctx.report, ReportFileKind::RectControl, 3) + "\n" +
+            ReportFileName(ctx.project, ctx.report, ReportFileKind::RectControlRollback, 3) + "\n");
 
     // One record per change in each LDIF file, one line per change in each table file.
     const std::filesystem::path out = root / "output";

@@ -40,12 +40,12 @@ protected:
         ctx.run.IDVmatchIndex[3][1] = 3;
         ctx.run.AppmatchIndex[3][1] = 1;
         ctx.selection.AppMask = 2 + 4;
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
     }
 
     std::string Closed(const char* name) {
-        EXPECT_EQ(CloseReportFiles(ctx), 0);
+        EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
         return Output(name);
     }
 
@@ -90,30 +90,38 @@ TEST_F(LogRowsTest, HeaderLabelsForOneTwoAndThreeApplications) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask * 100 + c.select);
         ctx.selection.AppMask = c.mask;
-        EXPECT_EQ(LogHeaderRow(ctx, c.select), c.row);
+        EXPECT_EQ(LogHeaderRow(ctx.rowSources(), static_cast<ReportHeader>(c.select)), c.row);
         EXPECT_EQ(std::count(c.row, c.row + std::strlen(c.row), '"'), 34);
     }
 
     // Written through the channels of their files.
     ctx.selection.AppMask = 6;
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 1, 0), 0);
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 2, 0), 0);
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 3, 0), 0);
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 4, 0), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::MatchOrphans, 0),
+              0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::BusRules, 0),
+              0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::GenLog, 0),
+              0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), static_cast<ReportHeader>(4), 0),
+              0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Output("HR_Sync_P01_matchorphans.csv"), cases[0].row + std::string("\r\n"));
     EXPECT_EQ(Output("HR_Sync_P01_busrulegen.csv"), cases[1].row + std::string("\r\n"));
     EXPECT_EQ(Output("HR_Sync_P01_reportlogen.csv"), cases[0].row + std::string("\r\n"));
 }
 
 TEST_F(LogRowsTest, HeaderUsesTheProjectDelimiter) {
-    const std::string comma = LogHeaderRow(ctx, 3);
+    const std::string comma = LogHeaderRow(ctx.rowSources(), ReportHeader::GenLog);
     ctx.project.rec.RepOutDelim = "|";
     std::string piped = comma;
     std::replace(piped.begin(), piped.end(), ',', '|');
-    EXPECT_EQ(LogHeaderRow(ctx, 3), piped);
+    EXPECT_EQ(LogHeaderRow(ctx.rowSources(), ReportHeader::GenLog), piped);
     ctx.project.rec.RepOutDelim = "null";
-    EXPECT_EQ(LogHeaderRow(ctx, 3), comma);
+    EXPECT_EQ(LogHeaderRow(ctx.rowSources(), ReportHeader::GenLog), comma);
 }
 
 TEST_F(LogRowsTest, EveryRowKindOfTheMatchOrphanFileAndGeneralLog) {
@@ -156,13 +164,17 @@ TEST_F(LogRowsTest, EveryRowKindOfTheMatchOrphanFileAndGeneralLog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        ResetReportFiles(ctx);
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
-        EXPECT_EQ(xRepWriteEntXLog1(ctx, c.prim, c.x, *c.first, *c.second, c.outcome), 0);
+        ResetReportFiles(ctx.output);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
+        EXPECT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), c.prim, c.x, *c.first,
+                                    *c.second, c.outcome),
+                  0);
         // Nothing else is written by an outcome the writer does not know.
-        EXPECT_EQ(xRepWriteEntXLog1(ctx, c.prim, c.x, *c.first, *c.second, "match"), 0);
-        ASSERT_EQ(CloseReportFiles(ctx), 0);
+        EXPECT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), c.prim, c.x, *c.first,
+                                    *c.second, "match"),
+                  0);
+        ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
         EXPECT_EQ(Output(c.file), c.row + std::string("\r\n"));
         for (const char* other : {"HR_Sync_P01_matchorphans.csv", "HR_Sync_P01_reportlogen.csv",
                                   "HR_Sync_P01_busrulegen.csv"}) {
@@ -177,8 +189,9 @@ TEST_F(LogRowsTest, RowsFromStoredAccountsMatchRowsFromCopies) {
     // The engine may pass an account as stored instead of a working copy.
     AppendAccount(ctx.stores, 2, b2);
     const AccountView stored = ctx.stores[2].accounts[0];
-    EXPECT_EQ(xRepWriteEntXLog1(ctx, 'B', 2, stored, stored, "Orphan"), 0);
-    EXPECT_EQ(xRepWriteEntXLog1(ctx, 'B', 2, b2, b2, "Orphan"), 0);
+    EXPECT_EQ(
+        xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'B', 2, stored, stored, "Orphan"), 0);
+    EXPECT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'B', 2, b2, b2, "Orphan"), 0);
     const std::string text = Closed("HR_Sync_P01_matchorphans.csv");
     const std::size_t half = text.size() / 2;
     EXPECT_EQ(text.substr(0, half), text.substr(half));
@@ -187,10 +200,12 @@ TEST_F(LogRowsTest, RowsFromStoredAccountsMatchRowsFromCopies) {
 
 TEST_F(LogRowsTest, BusinessRuleRowCarriesValuesUnchanged) {
     const EntSystemMemR odd = Rec({"cn=o,o=v", "o\"k", "E2", "O;", "Le,e"});
+    EXPECT_EQ(BusRuleRow(ctx.reportSink(), ctx.rowSources(), 2, a, b2,
+                         "Vault sn:Lee will overwrite Corp AD sn:Lee", "busruleattr"),
+              0);
     EXPECT_EQ(
-        BusRuleRow(ctx, 2, a, b2, 8, "Vault sn:Lee will overwrite Corp AD sn:Lee", "busruleattr"),
+        BusRuleRow(ctx.reportSink(), ctx.rowSources(), 3, odd, b3, "say \"hi\", then", "Acntctrl"),
         0);
-    EXPECT_EQ(BusRuleRow(ctx, 3, odd, b3, 16, "say \"hi\", then", "Acntctrl"), 0);
     EXPECT_EQ(Closed("HR_Sync_P01_busrulegen.csv"),
               R"(A,"Vault","Corp AD","busruleattr","cn=ann,o=v","ann","E1","Ann","Lee",,)"
               R"("CN=Ann Lee,DC=corp","alee","","Ann","Lee",,)"
@@ -203,15 +218,17 @@ TEST_F(LogRowsTest, BusinessRuleRowCarriesValuesUnchanged) {
 
 TEST_F(LogRowsTest, App1WithoutDnGetsAPlaceholderLabelAndEmptyFields) {
     AddApp(1, "IDV", "Vault", {{"uid", "ACCNT"}, {"sn", "SN"}});
-    const auto labels = IdentityLabels(ctx, 1, "1-Vault");
+    const auto labels = IdentityLabels(ctx.rowSources(), 1, "1-Vault");
     EXPECT_EQ(labels[0], "1-Vault:dn placeholder");
     EXPECT_EQ(labels[1], "1-Vault:uid");
     EXPECT_EQ(labels[2], "1-Vault:-");
     EXPECT_EQ(labels[4], "1-Vault:sn");
 
     const EntSystemMemR noDn = Rec({"ann", "Lee"});
-    EXPECT_EQ(xRepWriteEntXLog1(ctx, 'A', 3, noDn, b3, "Match"), 0);
-    EXPECT_EQ(xRepWriteEntXLog1(ctx, 'A', 3, noDn, b3, "Duplicate Match"), 0);
+    EXPECT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 3, noDn, b3, "Match"), 0);
+    EXPECT_EQ(
+        xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 3, noDn, b3, "Duplicate Match"),
+        0);
     EXPECT_EQ(Closed("HR_Sync_P01_reportlogen.csv"),
               R"(A,"Match","Vault -> HR DB","match A-B","","ann","","","Lee",,)"
               R"("","alee3","77","Anne","Lee",,"Matched on Vault  to HR DB empno")"
@@ -237,8 +254,8 @@ protected:
         ctx.run.AppmatchIndex[5][1] = 1;
         ctx.run.qavReportMode = kModeCascade;
         ctx.selection.AppMask = 2 + 4 + 8 + 32;
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
     }
 
     const EntSystemMemR a = Rec({"cn=ann,o=v", "ann@x"});
@@ -247,8 +264,11 @@ protected:
 };
 
 TEST_F(WideFileTest, HeaderWalksTheLoadedApplicationsInOrder) {
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 14, ctx.selection.AppMask), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(
+        xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report, RunOutputFolder(ctx),
+                             ReportHeader::BusRulesWide, ctx.selection.AppMask),
+        0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"),
               R"(-,"Vault","Vault","Vault","Vault","Vault","Vault",)"
               R"("1-Vault","1-Vault","1-Vault","2-Vault","2-Vault","2-Vault",)"
@@ -266,16 +286,16 @@ TEST_F(WideFileTest, HeaderWalksTheLoadedApplicationsInOrder) {
 
 TEST_F(WideFileTest, RowIsWrittenWhenAnySlotHoldsAFinding) {
     // A finding against App3 only, while App5 is the last application examined.
-    WideSlotStore(ctx, 3, a, b3, 11, 1, 2);
-    EXPECT_TRUE(WideSlotsHaveFinding(ctx));
-    EXPECT_EQ(FinishWideRow(ctx), 0);
-    EXPECT_FALSE(WideSlotsHaveFinding(ctx));
-    EXPECT_EQ(FinishWideRow(ctx), 0);  // nothing stored: no row
+    WideSlotStore(ctx.output, ctx.rowSources(), 3, a, b3, WideFinding::App1Overwrites, 1, 2);
+    EXPECT_TRUE(WideSlotsHaveFinding(ctx.output));
+    EXPECT_EQ(FinishWideRow(ctx.reportSink(), ctx.rowSources()), 0);
+    EXPECT_FALSE(WideSlotsHaveFinding(ctx.output));
+    EXPECT_EQ(FinishWideRow(ctx.reportSink(), ctx.rowSources()), 0);  // nothing stored: no row
 
     // App5's value would overwrite App1's: the finding sits in App1's slot.
-    WideSlotStore(ctx, 5, a, b5, 12, 1, 2);
-    EXPECT_EQ(FinishWideRow(ctx), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    WideSlotStore(ctx.output, ctx.rowSources(), 5, a, b5, WideFinding::AppOverwrites, 1, 2);
+    EXPECT_EQ(FinishWideRow(ctx.reportSink(), ctx.rowSources()), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"),
               R"("","1-Vault","cn=ann,o=v","ann@x","","","","","","","","","",)"
               R"("3-HR DB","","77","","","","P1-Vault","ann@x","77",)"
@@ -289,10 +309,10 @@ TEST_F(WideFileTest, RowIsWrittenWhenAnySlotHoldsAFinding) {
 
 TEST_F(WideFileTest, ParallelRunsStoreNothing) {
     ctx.run.qavReportMode = kModeParallel;
-    WideSlotStore(ctx, 3, a, b3, 11, 1, 2);
-    EXPECT_FALSE(WideSlotsHaveFinding(ctx));
-    EXPECT_EQ(FinishWideRow(ctx), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    WideSlotStore(ctx.output, ctx.rowSources(), 3, a, b3, WideFinding::App1Overwrites, 1, 2);
+    EXPECT_FALSE(WideSlotsHaveFinding(ctx.output));
+    EXPECT_EQ(FinishWideRow(ctx.reportSink(), ctx.rowSources()), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"), "");
 }
 

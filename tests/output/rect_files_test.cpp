@@ -25,7 +25,9 @@ protected:
                {{"empno", "UID"}, {"login", "ACCNT"}, {"first", "GN"}, {"last", "SN"}});
         AddApp(4, "SAP", "SAP HR", {{"PERNR", "UID"}, {"NACHN", "SN"}});
         AddApp(5, "AD", "Old AD", {{"sAMAccountName", "ACCNT"}, {"sn", "SN"}});
-        for (int n = 1; n <= 5; ++n) ASSERT_EQ(CreateRectFiles(ctx, n), 0);
+        for (int n = 1; n <= 5; ++n)
+            ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n),
+                      0);
         ctx.selection.AppMask = 62;
         ctx.run.Count = 3;
     }
@@ -79,10 +81,12 @@ TEST_F(RectFilesTest, LdifChangeAndRollbackRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.changeText);
-        ResetReportFiles(ctx);
-        ASSERT_EQ(CreateRectFiles(ctx, 2), 0);
-        EXPECT_EQ(RectiFileProcess(ctx, 2, c.attr, c.current, c.change, b2, c.message), 0);
-        ASSERT_EQ(CloseReportFiles(ctx), 0);
+        ResetReportFiles(ctx.output);
+        ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2), 0);
+        EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                                   {2, c.attr, c.current, c.change, c.message, ctx.run.Count}, b2),
+                  0);
+        ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
         EXPECT_EQ(Change(2), c.changeText);
         EXPECT_EQ(Rollback(2), c.rollbackText);
     }
@@ -91,10 +95,14 @@ TEST_F(RectFilesTest, LdifChangeAndRollbackRecords) {
 TEST_F(RectFilesTest, DirectoryAccountsWithoutADnGetNoRecords) {
     // Old AD has no dn attribute at all; the second Corp Dir account has an empty dn.
     const EntSystemMemR ad = Rec({"alee", "Lee"});
-    EXPECT_EQ(RectiFileProcess(ctx, 5, "sn", "Lee", "Leigh", ad, "m"), 0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {5, "sn", "Lee", "Leigh", "m", ctx.run.Count}, ad),
+              0);
     const EntSystemMemR noDn = Rec({"", "bob", "Bo"});
-    EXPECT_EQ(RectiFileProcess(ctx, 2, "sn", "Bo", "Bob", noDn, "m"), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {2, "sn", "Bo", "Bob", "m", ctx.run.Count}, noDn),
+              0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Change(5), "");
     EXPECT_EQ(Rollback(5), "");
     EXPECT_EQ(Change(2), "");
@@ -104,13 +112,22 @@ TEST_F(RectFilesTest, DirectoryAccountsWithoutADnGetNoRecords) {
 TEST_F(RectFilesTest, DelimitedLinesDifferOnlyInTheChangedField) {
     const EntSystemMemR hr = Rec({"77", "alee3", "Anne", "Lee"});
     const EntSystemMemR sap = Rec({"00042", "Lee"});
-    EXPECT_EQ(RectiFileProcess(ctx, 3, "first", "Anne", "Ann", hr, "m"), 0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {3, "first", "Anne", "Ann", "m", ctx.run.Count}, hr),
+              0);
     // Not among the named positions: both lines carry the row unchanged.
-    EXPECT_EQ(RectiFileProcess(ctx, 3, "phone", "", "+1", hr, "m"), 0);
-    EXPECT_EQ(RectiFileProcess(ctx, 4, "NACHN", "Lee", "Leigh", sap, "m"), 0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {3, "phone", "", "+1", "m", ctx.run.Count}, hr),
+              0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {4, "NACHN", "Lee", "Leigh", "m", ctx.run.Count}, sap),
+              0);
     // Values go in unchanged, quotes and delimiters included.
-    EXPECT_EQ(RectiFileProcess(ctx, 1, "sn", "x", "O\"Neil;Jr", Rec({"cn=a", "a", "x"}), "m"), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(
+        RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                         {1, "sn", "x", "O\"Neil;Jr", "m", ctx.run.Count}, Rec({"cn=a", "a", "x"})),
+        0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(Change(3),
               "\"77\";\"alee3\";\"Ann\";\"Lee\"\r\n\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n");
     EXPECT_EQ(Rollback(3),
@@ -122,8 +139,10 @@ TEST_F(RectFilesTest, DelimitedLinesDifferOnlyInTheChangedField) {
 
 TEST_F(RectFilesTest, HeadersAndControlFilesOfNonDirectoryApplications) {
     ctx.project.ent.systemtype[3] = "JDBC";
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), 0);
-    ASSERT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::Rect, 0),
+              0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
 
     // SAP: the column list heads both files; no control files.
     EXPECT_EQ(Change(4), "\"PERNR\",\"NACHN\"\r\n");
@@ -149,20 +168,25 @@ TEST_F(RectFilesTest, HeadersAndControlFilesOfNonDirectoryApplications) {
     EXPECT_FALSE(std::filesystem::exists(OutputPath("HR_Sync_P01_App2_Rect_Control_Corp Dir.txt")));
 
     // Only the run's applications are looked at.
-    ResetReportFiles(ctx);
+    ResetReportFiles(ctx.output);
     std::filesystem::remove(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt"));
     ctx.selection.AppMask = 4 + 8;
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), 0);
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::Rect, 0),
+              0);
     EXPECT_FALSE(std::filesystem::exists(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt")));
 }
 
 TEST_F(RectFilesTest, ControlFileThatCannotBeCreatedEndsTheRun) {
     const std::string blocked = OutputPath("HR_Sync_P01_App3_Rect_Control_Rollback_HR DB.txt");
     std::filesystem::create_directory(blocked);
-    EXPECT_EQ(xRepWriteFileHeaders(ctx, 5, 0), kReportWriteFailed);
-    EXPECT_EQ(ReportWriteError(ctx), "Cannot write report file " + blocked + ": Is a directory");
+    EXPECT_EQ(xRepWriteFileHeaders(ctx.reportSink(), ctx.rowSources(), ctx.report,
+                                   RunOutputFolder(ctx), ReportHeader::Rect, 0),
+              kReportWriteFailed);
+    EXPECT_EQ(ReportWriteError(ctx.output),
+              "Cannot write report file " + blocked + ": Is a directory");
     // What was written before stays.
-    ASSERT_EQ(CloseReportFiles(ctx), kReportWriteFailed);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), kReportWriteFailed);
     EXPECT_EQ(Change(4), "\"PERNR\",\"NACHN\"\r\n");
 }
 

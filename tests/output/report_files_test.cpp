@@ -22,10 +22,11 @@ protected:
     void CreateAll() {
         for (int n = 1; n <= 5; ++n) {
             ctx.project.ent.systemname[static_cast<std::size_t>(n)] = "Sys " + std::to_string(n);
-            ASSERT_EQ(CreateRectFiles(ctx, n), 0);
+            ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n),
+                      0);
         }
-        AssignLogFiles(ctx);
-        ASSERT_EQ(CreateLogFiles(ctx), 0);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
     }
 };
 
@@ -52,14 +53,16 @@ TEST_F(ReportFilesTest, NamesReplaceProjectBlanksButKeepSystemNameBlanks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReportFileName(ctx, c.kind, c.app), c.name);
+        EXPECT_EQ(ReportFileName(ctx.project, ctx.report, c.kind, c.app), c.name);
     }
-    EXPECT_EQ(ReportOutputFolder(ctx), dir.str() + "output/");
+    EXPECT_EQ(RunOutputFolder(ctx), dir.str() + "output/");
 
     // Once a run has set the report identifier, the pictures are named after it.
-    const std::string id = MakeReportUID(ctx, 2);
-    EXPECT_EQ(ReportFileName(ctx, ReportFileKind::SummaryPicture), id + "_summary_report.BMP");
-    EXPECT_EQ(ReportFileName(ctx, ReportFileKind::SelfPicture), id + "_summary_report_self.BMP");
+    const std::string id = MakeReportUID(ctx.report, static_cast<ReportUidMode>(2), ctx.now());
+    EXPECT_EQ(ReportFileName(ctx.project, ctx.report, ReportFileKind::SummaryPicture),
+              id + "_summary_report.BMP");
+    EXPECT_EQ(ReportFileName(ctx.project, ctx.report, ReportFileKind::SelfPicture),
+              id + "_summary_report_self.BMP");
 }
 
 TEST_F(ReportFilesTest, EachChannelWritesItsOwnFileWithCrLf) {
@@ -85,27 +88,29 @@ TEST_F(ReportFilesTest, EachChannelWritesItsOwnFileWithCrLf) {
     };
     for (const Case& c : cases) {
         const std::string line = "line \xE9 " + std::to_string(c.channel);
-        EXPECT_EQ(writelnReport(ctx, c.channel, line), line);
+        EXPECT_EQ(writelnReport(ctx.reportSink(), static_cast<ReportChannel>(c.channel), line),
+                  line);
     }
     // Channels the writer does not know write nothing and answer "".
     for (int channel : {0, 2, 3, 7, 13, 20, 23, 53, 61, 100, -1}) {
         SCOPED_TRACE(channel);
-        EXPECT_EQ(writelnReport(ctx, channel, "stray"), "");
+        EXPECT_EQ(writelnReport(ctx.reportSink(), static_cast<ReportChannel>(channel), "stray"),
+                  "");
     }
-    EXPECT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
         EXPECT_EQ(Output(c.file), "line \xE9 " + std::to_string(c.channel) + "\r\n");
     }
     EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"), "");
-    EXPECT_EQ(ReportWriteStatus(ctx), 0);
+    EXPECT_EQ(ReportWriteStatus(ctx.output), 0);
 }
 
 TEST_F(ReportFilesTest, RectificationFilesOfSelectedApplicationsOnly) {
     ctx.project.ent.systemname[1] = "Vault";
     ctx.project.ent.systemname[3] = "HR DB";
-    ASSERT_EQ(CreateRectFiles(ctx, 1), 0);
-    ASSERT_EQ(CreateRectFiles(ctx, 3), 0);
+    ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 1), 0);
+    ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 3), 0);
     const auto& state = ctx.output.ReportFileState;
     for (int slot = 0; slot < kReportSlots; ++slot) {
         SCOPED_TRACE(slot);
@@ -119,7 +124,7 @@ TEST_F(ReportFilesTest, RectificationFilesOfSelectedApplicationsOnly) {
 
     // Closing resets every slot it owns, the statistics slot is not one of them.
     ctx.output.ReportFileState[kSlotStats] = kFileCreateFailed;
-    EXPECT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     for (int slot = 1; slot < kReportSlots; ++slot) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(state[static_cast<std::size_t>(slot)],
@@ -132,7 +137,8 @@ TEST_F(ReportFilesTest, RectificationFileThatCannotBeCreated) {
     // A folder where the rollback file should go: the change file is created, the
     // rollback file is not.
     std::filesystem::create_directory(OutputPath("HR_Sync_P01_App2_Rect_Rollback_Corp.txt"));
-    EXPECT_EQ(CreateRectFiles(ctx, 2), kRectFileNotCreated);
+    EXPECT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2),
+              kRectFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[RectSlot(2)], kFileOpen);
     EXPECT_EQ(ctx.output.ReportFileState[RectRollbackSlot(2)], kFileCreateFailed);
 
@@ -140,12 +146,13 @@ TEST_F(ReportFilesTest, RectificationFileThatCannotBeCreated) {
     ctx.project.ent.systemname[4] = "Ldap";
     ctx.run.xRepBasePath = dir.str() + "plainfile";
     WriteBytes(dir / "plainfile", "x");
-    EXPECT_EQ(CreateRectFiles(ctx, 4), kRectFileNotCreated);
+    EXPECT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 4),
+              kRectFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[RectSlot(4)], kFileCreateFailed);
     EXPECT_EQ(ctx.output.ReportFileState[RectRollbackSlot(4)], kFileCreateFailed);
 
     // Failed slots are cleared by closing like open ones.
-    EXPECT_EQ(CloseReportFiles(ctx), 0);
+    EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     EXPECT_EQ(ctx.output.ReportFileState[RectRollbackSlot(2)], kFileClosed);
     EXPECT_EQ(ctx.output.ReportFileState[RectSlot(4)], kFileClosed);
 }
@@ -166,13 +173,14 @@ TEST_F(ReportFilesTest, FirstLogFileThatCannotBeCreatedStopsTheRest) {
                            "HR_Sync_P01_busrulegenwide.csv", "HR_Sync_P01_reportlogen.csv"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blocked);
-        ResetReportFiles(ctx);
+        ResetReportFiles(ctx.output);
         for (int slot = 1; slot <= 4; ++slot) std::filesystem::remove_all(OutputPath(names[slot]));
         std::filesystem::create_directory(OutputPath(c.blocked));
         ASSERT_EQ(OpenSystemLog(ctx), 1);
 
-        AssignLogFiles(ctx);
-        EXPECT_EQ(CreateLogFiles(ctx), kReportFileNotCreated);
+        AssignLogFiles(ctx.report, ctx.project);
+        EXPECT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)),
+                  kReportFileNotCreated);
         for (int slot = 1; slot <= 4; ++slot) {
             SCOPED_TRACE(slot);
             const std::uint8_t expected = slot < c.failedSlot    ? kFileOpen
@@ -193,9 +201,11 @@ TEST_F(ReportFilesTest, OutputFolderBelowARegularFileFailsEveryCreate) {
     WriteBytes(dir / "plainfile", "x");
     ctx.run.xRepBasePath = dir / "plainfile";
     ctx.project.ent.systemname[1] = "Vault";
-    EXPECT_EQ(CreateRectFiles(ctx, 1), kRectFileNotCreated);
-    AssignLogFiles(ctx);
-    EXPECT_EQ(CreateLogFiles(ctx), kReportFileNotCreated);
+    EXPECT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 1),
+              kRectFileNotCreated);
+    AssignLogFiles(ctx.report, ctx.project);
+    EXPECT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)),
+              kReportFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[kSlotMatchOrphans], kFileCreateFailed);
     EXPECT_EQ(ctx.output.ReportFileState[kSlotBusRules], kFileClosed);
     EXPECT_EQ(SystemLogText(),
@@ -207,40 +217,40 @@ TEST_F(ReportFilesTest, WriteFailureEndsWithAnErrorAndKeepsWhatWasWritten) {
     ctx.project.ent.systemname[2] = "Corp";
     // The business-rule file is a full disk.
     std::filesystem::create_symlink("/dev/full", OutputPath("HR_Sync_P01_busrulegen.csv"));
-    ASSERT_EQ(CreateRectFiles(ctx, 2), 0);
-    AssignLogFiles(ctx);
-    ASSERT_EQ(CreateLogFiles(ctx), 0);
+    ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2), 0);
+    AssignLogFiles(ctx.report, ctx.project);
+    ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
 
-    EXPECT_EQ(writelnReport(ctx, 1, "orphan row"), "orphan row");
-    writelnReport(ctx, 21, "change row");
+    EXPECT_EQ(writelnReport(ctx.reportSink(), kChannelMatchOrphans, "orphan row"), "orphan row");
+    writelnReport(ctx.reportSink(), RectChannel(2), "change row");
     // Buffered: the failure shows when the lines are written out.
-    EXPECT_EQ(writelnReport(ctx, 5, "rule row"), "rule row");
-    EXPECT_EQ(ReportWriteStatus(ctx), 0);
-    EXPECT_EQ(FlushLogFiles(ctx), kReportWriteFailed);
+    EXPECT_EQ(writelnReport(ctx.reportSink(), kChannelBusRules, "rule row"), "rule row");
+    EXPECT_EQ(ReportWriteStatus(ctx.output), 0);
+    EXPECT_EQ(FlushLogFiles(ctx.reportSink()), kReportWriteFailed);
     const std::string message = "Cannot write report file " +
                                 OutputPath("HR_Sync_P01_busrulegen.csv") +
                                 ": No space left on device";
-    EXPECT_EQ(ReportWriteError(ctx), message);
-    EXPECT_EQ(ReportWriteStatus(ctx), kReportWriteFailed);
+    EXPECT_EQ(ReportWriteError(ctx.output), message);
+    EXPECT_EQ(ReportWriteStatus(ctx.output), kReportWriteFailed);
 
     // Closing still writes out every other file; the failure is logged once.
-    EXPECT_EQ(CloseReportFiles(ctx), kReportWriteFailed);
+    EXPECT_EQ(CloseReportFiles(ctx.reportSink()), kReportWriteFailed);
     EXPECT_EQ(Output("HR_Sync_P01_matchorphans.csv"), "orphan row\r\n");
     EXPECT_EQ(Output("HR_Sync_P01_App2_Rect_Corp.txt"), "change row\r\n");
     EXPECT_EQ(SystemLogText(), LogLine("QAV log started") + LogLine(message));
     EXPECT_EQ(ctx.output.ReportFileState[kSlotBusRules], kFileClosed);
 
     // The next run starts without the old failure.
-    ResetReportFiles(ctx);
-    EXPECT_EQ(ReportWriteStatus(ctx), 0);
+    ResetReportFiles(ctx.output);
+    EXPECT_EQ(ReportWriteStatus(ctx.output), 0);
 }
 
 TEST_F(ReportFilesTest, RowWriterReportsAFullDiskOnceItsBufferSpills) {
     ctx.project.ent.systemname[1] = "Vault";
     ctx.project.ent.systemname[2] = "Corp";
     std::filesystem::create_symlink("/dev/full", OutputPath("HR_Sync_P01_reportlogen.csv"));
-    AssignLogFiles(ctx);
-    ASSERT_EQ(CreateLogFiles(ctx), 0);
+    AssignLogFiles(ctx.report, ctx.project);
+    ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
     ctx.selection.AppMask = 6;
     const EntSystemMemR rec = Rec({std::string(200, 'v')});
     // The failure shows once the file's buffer (1 MiB) has been handed to its writer and
@@ -249,15 +259,17 @@ TEST_F(ReportFilesTest, RowWriterReportsAFullDiskOnceItsBufferSpills) {
     int result = 0;
     int rows = 0;
     while (result == 0 && rows < kMostRows) {
-        result = xRepWriteEntXLog1(ctx, 'A', 2, rec, rec, "Invalid Match Criteria");
+        result = xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 2, rec, rec,
+                                   "Invalid Match Criteria");
         ++rows;
     }
     EXPECT_EQ(result, kReportWriteFailed);
     EXPECT_GT(rows, 1);
     EXPECT_LT(rows, kMostRows);
     // Rows to files that work still go through, and the run still reports the failure.
-    EXPECT_EQ(xRepWriteEntXLog1(ctx, 'A', 2, rec, rec, "Orphan"), kReportWriteFailed);
-    EXPECT_EQ(CloseReportFiles(ctx), kReportWriteFailed);
+    EXPECT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 2, rec, rec, "Orphan"),
+              kReportWriteFailed);
+    EXPECT_EQ(CloseReportFiles(ctx.reportSink()), kReportWriteFailed);
     EXPECT_NE(Output("HR_Sync_P01_matchorphans.csv"), "");
 }
 
@@ -295,15 +307,16 @@ TEST_F(ReportFilesTest, LargeFileArrivesWholeAndInOrder) {
 }
 
 TEST_F(ReportFilesTest, WritingToAFileThatWasNeverCreatedIsAFailure) {
-    writelnReport(ctx, 31, "lost");
-    EXPECT_EQ(ReportWriteStatus(ctx), kReportWriteFailed);
-    EXPECT_EQ(ReportWriteError(ctx), "Cannot write report file slot 10: the file is not open");
+    writelnReport(ctx.reportSink(), RectChannel(3), "lost");
+    EXPECT_EQ(ReportWriteStatus(ctx.output), kReportWriteFailed);
+    EXPECT_EQ(ReportWriteError(ctx.output),
+              "Cannot write report file slot 10: the file is not open");
 }
 
 TEST_F(ReportFilesTest, ReportIdentifierKeepsItsTimePartUntilCleared) {
     const std::string val = "240303140509";
     const std::string expected = ReportIdentifier(ComputerName(), SignedInUserName(), val);
-    EXPECT_EQ(MakeReportUID(ctx, 2), expected);
+    EXPECT_EQ(MakeReportUID(ctx.report, static_cast<ReportUidMode>(2), ctx.now()), expected);
     EXPECT_EQ(ctx.report.inclusion.qavRepConfUIDval, val);
     EXPECT_EQ(ctx.report.inclusion.qavRepConfUIDset, 1);
 
@@ -313,12 +326,12 @@ TEST_F(ReportFilesTest, ReportIdentifierKeepsItsTimePartUntilCleared) {
         t.tm_hour = 18;
         return t;
     };
-    EXPECT_EQ(MakeReportUID(ctx, 1), expected);
-    EXPECT_EQ(MakeReportUID(ctx, 0), "");
+    EXPECT_EQ(MakeReportUID(ctx.report, static_cast<ReportUidMode>(1), ctx.now()), expected);
+    EXPECT_EQ(MakeReportUID(ctx.report, static_cast<ReportUidMode>(0), ctx.now()), "");
     EXPECT_EQ(ctx.report.inclusion.qavRepConfUIDval, "");
     EXPECT_EQ(ctx.report.inclusion.qavRepConfUIDset, 0);
     // ... and renews it once it was cleared.
-    EXPECT_EQ(MakeReportUID(ctx, 1),
+    EXPECT_EQ(MakeReportUID(ctx.report, static_cast<ReportUidMode>(1), ctx.now()),
               ReportIdentifier(ComputerName(), SignedInUserName(), "240303180509"));
 
     struct Case {
@@ -340,16 +353,20 @@ TEST_F(ReportFilesTest, ReportIdentifierKeepsItsTimePartUntilCleared) {
 
 TEST_F(ReportFilesTest, ProgressListPagesEveryFiftyMatchesUnlessVerbose) {
     ctx.run.ListboxPageLines = 50;
-    for (int i = 0; i < 120; ++i) ListBoxProcess(ctx);
+    for (int i = 0; i < 120; ++i)
+        ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
+                       ctx.run.ListboxPageLines);
     EXPECT_EQ(host.lastLineSelections, 2);
     EXPECT_EQ(ctx.run.ListBoxPageCount, 20);
-    listboxQAV(ctx, "Match: quiet");
+    listboxQAV(ctx.host, ctx.report.verboseDisplay != 0, "Match: quiet");
     EXPECT_TRUE(host.progressLines.empty());
 
     ctx.report.verboseDisplay = 1;
-    for (int i = 0; i < 3; ++i) ListBoxProcess(ctx);
+    for (int i = 0; i < 3; ++i)
+        ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
+                       ctx.run.ListboxPageLines);
     EXPECT_EQ(host.lastLineSelections, 5);
-    listboxQAV(ctx, "Match: shown");
+    listboxQAV(ctx.host, ctx.report.verboseDisplay != 0, "Match: shown");
     EXPECT_EQ(host.progressLines, std::vector<std::string>{"Match: shown"});
 }
 

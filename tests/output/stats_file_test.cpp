@@ -26,7 +26,7 @@ protected:
         ctx.project.ent.systemtype[3] = "Generic";
         ctx.project.ent.systemname[3] = "HR DB";
         ctx.report.inclusion.qavEntityComboSelect = 10;
-        MakeReportUID(ctx, 2);
+        MakeReportUID(ctx.report, static_cast<ReportUidMode>(2), ctx.now());
 
         qavGlobStatsR& s = ctx.stats;
         s.qavRepCtrlReportDateStart = "2024-03-03T14:05:09Z";
@@ -78,8 +78,8 @@ TEST_F(StatsFileTest, TotalsFollowTheInclusionFlags) {
         inc.qavRepConfGeneralIDVactEntinact = static_cast<std::uint8_t>(c.actInact);
         inc.qavRepConfGeneralIDVinactEntact = static_cast<std::uint8_t>(c.inactAct);
         // Run twice: the totals are recomputed, not added up.
-        qavReportCalculate(ctx);
-        qavReportCalculate(ctx);
+        qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
+        qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
         const qavGlobStatsR& s = ctx.stats;
         EXPECT_EQ(s.RepTotalsAccntCtrl, c.accntCtrl);
         EXPECT_EQ(s.ReportTotal, c.total);
@@ -110,8 +110,8 @@ TEST_F(StatsFileTest, TabFillPadsToTheStop) {
 }
 
 TEST_F(StatsFileTest, FileLineByLine) {
-    qavReportCalculate(ctx);
-    EXPECT_EQ(qavWriteStatsFile(ctx), 0);
+    qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
+    EXPECT_EQ(qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx)), 0);
     const std::string hyphens(61, '-');
     const std::string expected =
         std::string("QAV version\t:") + QAV_VERSION + "\tDelim:,\r\n" +
@@ -175,8 +175,8 @@ TEST_F(StatsFileTest, LongNamesOptionsOffAndTheSelfSection) {
     s.DormantUsersNLO[3] = 2;
     s.ElevatedPrivUsers[3] = 1;
     s.AccntCtrlIDVactEntinact[3] = 2;
-    qavReportCalculate(ctx);
-    ASSERT_EQ(qavWriteStatsFile(ctx), 0);
+    qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
+    ASSERT_EQ(qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx)), 0);
     const std::string text = StatsText();
 
     const char* lines[] = {
@@ -224,7 +224,8 @@ TEST_F(StatsFileTest, LongNamesOptionsOffAndTheSelfSection) {
 TEST_F(StatsFileTest, FileThatCannotBeCreated) {
     WriteBytes(dir / "plainfile", "x");
     ctx.run.xRepBasePath = dir / "plainfile";
-    EXPECT_EQ(qavWriteStatsFile(ctx), kReportFileNotCreated);
+    EXPECT_EQ(qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx)),
+              kReportFileNotCreated);
     EXPECT_EQ(ctx.output.ReportFileState[kSlotStats], kFileCreateFailed);
     EXPECT_EQ(SystemLogText(), LogLine("QAV log started") + LogLine("RepStatsFile cannot create") +
                                    LogLine("Cannot open Stats File"));
@@ -232,12 +233,13 @@ TEST_F(StatsFileTest, FileThatCannotBeCreated) {
 
 TEST_F(StatsFileTest, FullDiskIsReportedAndTheFileClosed) {
     std::filesystem::create_symlink("/dev/full", OutputPath("HR_Sync_P01_repstats.txt"));
-    EXPECT_EQ(qavWriteStatsFile(ctx), kReportWriteFailed);
+    EXPECT_EQ(qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx)),
+              kReportWriteFailed);
     EXPECT_EQ(ctx.output.ReportFileState[kSlotStats], kFileClosed);
     const std::string message = "Cannot write report file " +
                                 OutputPath("HR_Sync_P01_repstats.txt") +
                                 ": No space left on device";
-    EXPECT_EQ(ReportWriteError(ctx), message);
+    EXPECT_EQ(ReportWriteError(ctx.output), message);
     EXPECT_EQ(SystemLogText(), LogLine("QAV log started") + LogLine("RepStatsFile open") +
                                    LogLine(message) + LogLine("RepStatsFile closed"));
 }
