@@ -39,7 +39,7 @@ std::uint8_t SystemLog::open(const std::string& path) {
 
 void SystemLog::write(std::string_view text) {
     if (m_state != kOpen) return;
-    std::string line = DateTimeStamp(4, clock ? clock() : LocalNow());
+    std::string line = DateTimeStamp(DateTimeFormat::IsoDateTime, clock ? clock() : LocalNow());
     line += '\t';
     line += text;
     line += "\r\n";

@@ -138,7 +138,7 @@ constexpr std::array<const char*, 12> kMonthNames = {
 
 }  // namespace
 
-std::string DateTimeStamp(int code, const std::tm& t) {
+std::string DateTimeStamp(DateTimeFormat format, const std::tm& t) {
     const std::string yyyy = Four(t.tm_year + 1900);
     const std::string yy = Two((t.tm_year + 1900) % 100);
     const std::string mo = Two(t.tm_mon + 1);
@@ -146,34 +146,33 @@ std::string DateTimeStamp(int code, const std::tm& t) {
     const std::string hh = Two(t.tm_hour);
     const std::string mi = Two(t.tm_min);
     const std::string ss = Two(t.tm_sec);
-    switch (code) {
-        case 1:
+    switch (format) {
+        case DateTimeFormat::DayMonthYear:
             return dd + "-" + mo + "-" + yyyy;
-        case 2:
+        case DateTimeFormat::DayMonthYearTime:
             return dd + "-" + mo + "-" + yyyy + " @ " + hh + ":" + mi + ":" + ss;
-        case 3:
+        case DateTimeFormat::YearMonthDay:
             return yyyy + mo + dd;
-        case 4:
+        case DateTimeFormat::IsoDateTime:
             return yyyy + "-" + mo + "-" + dd + "T" + hh + ":" + mi + ":" + ss + "Z";
-        case 7:
+        case DateTimeFormat::IsoDate:
             return yyyy + "-" + mo + "-" + dd;
-        case 9:
+        case DateTimeFormat::Seconds:
             return ss;
-        case 10:
+        case DateTimeFormat::ReportUidTime:
             return yy + mo + dd + hh + mi + ss;
-        case 11:
+        case DateTimeFormat::ProjectUidTime:
             return yy + mo + dd + hh + mi;
-        case 20: {
+        case DateTimeFormat::DayMonthNameYear: {
             const int m = (t.tm_mon >= 0 && t.tm_mon < 12) ? t.tm_mon : 0;
             return dd + " " + kMonthNames[static_cast<std::size_t>(m)] + " " + yyyy;
         }
-        default:
-            return {};
     }
+    return {};
 }
 
-std::string DateTimeStamp(int code) {
-    return DateTimeStamp(code, LocalNow());
+std::string DateTimeStamp(DateTimeFormat format) {
+    return DateTimeStamp(format, LocalNow());
 }
 
 }  // namespace qav

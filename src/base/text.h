@@ -76,10 +76,23 @@ std::string WithTrailingSlash(std::string_view v);
 // Decimal integer of the whole text (optional sign); false when it is not one.
 bool ParseInt(std::string_view v, long long& out);
 
-// Local time formatted by the date codes 1, 2, 3, 4, 7, 9, 10, 11, 20; an unknown code
-// gives an empty text.
-std::string DateTimeStamp(int code, const std::tm& localTime);
-std::string DateTimeStamp(int code);
+// The date-time texts the system writes (the values are the codes the project files and
+// logs were designed around).
+enum class DateTimeFormat : int {
+    DayMonthYear = 1,       // 03-03-2024
+    DayMonthYearTime = 2,   // 03-03-2024 @ 14:05:09
+    YearMonthDay = 3,       // 20240303
+    IsoDateTime = 4,        // 2024-03-03T14:05:09Z (system log, report start and stop)
+    IsoDate = 7,            // 2024-03-03
+    Seconds = 9,            // 09
+    ReportUidTime = 10,     // 240303140509 (report identifier)
+    ProjectUidTime = 11,    // 2403031405 (project identifier)
+    DayMonthNameYear = 20,  // 03 March 2024
+};
+
+// Local time formatted as `format`; a value outside the list gives an empty text.
+std::string DateTimeStamp(DateTimeFormat format, const std::tm& localTime);
+std::string DateTimeStamp(DateTimeFormat format);
 std::tm LocalNow();
 
 }  // namespace qav

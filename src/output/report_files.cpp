@@ -19,9 +19,6 @@ bool ValidApp(int n) {
     return n >= 1 && n <= kAppCount;
 }
 
-// The date-time format of the report identifier's time part.
-constexpr int kUidTimeFormat = 10;
-
 // The slot of a writelnReport channel, or -1 for a channel it does not know.
 int SlotOfChannel(ReportChannel channel) {
     switch (channel) {
@@ -372,7 +369,7 @@ std::string MakeReportUID(ReportConfig& report, ReportUidMode mode, const std::t
             break;
         case ReportUidMode::Renew:
             inc.qavRepConfUIDset = 1;
-            inc.qavRepConfUIDval = DateTimeStamp(kUidTimeFormat, now);
+            inc.qavRepConfUIDval = DateTimeStamp(DateTimeFormat::ReportUidTime, now);
             break;
         default:
             return {};

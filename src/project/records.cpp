@@ -238,7 +238,8 @@ void Project::GenerateProjUID(const std::tm& now) {
     for (char c : rec.ProjName.view()) {
         if (c != ' ' && c != '\t') squeezed.push_back(c);
     }
-    rec.ProjUID = rec.ProjNo.str() + squeezed.substr(0, 8) + DateTimeStamp(11, now);
+    rec.ProjUID = rec.ProjNo.str() + squeezed.substr(0, 8) +
+                  DateTimeStamp(DateTimeFormat::ProjectUidTime, now);
     MarkModified();
 }
 

@@ -182,7 +182,7 @@ RunResult Issue(Context& ctx, int code) {
 // Step 24: files written out and closed, totals and statistics file, stores released.
 RunResult Complete(Context& ctx, long long progressMax) {
     qavGlobStatsR& st = ctx.stats;
-    st.qavRepCtrlReportDateStop = DateTimeStamp(4, ctx.now());
+    st.qavRepCtrlReportDateStop = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
     ctx.host.addProgressLine("..Complete! " + st.qavRepCtrlReportDateStop.str());
     ctx.host.selectLastProgressLine();
     if (FlushLogFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
@@ -278,7 +278,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ClearRunRecords(ctx);
     ResetReportFiles(ctx.output);
     sel.ReportRun = 1;
-    st.qavRepCtrlReportDateStart = DateTimeStamp(4, ctx.now());
+    st.qavRepCtrlReportDateStart = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
     ctx.host.setProgress(0);
     st.EntReportRunStatus1 = 1;
     ctx.shell.ReportRunState = 1;

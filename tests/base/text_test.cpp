@@ -104,7 +104,7 @@ TEST(TextTest, DateTimeStampEveryCode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(DateTimeStamp(c.code, t), c.out);
+        EXPECT_EQ(DateTimeStamp(static_cast<DateTimeFormat>(c.code), t), c.out);
     }
 }
 
