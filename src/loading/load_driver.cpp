@@ -150,8 +150,8 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
     LoadSession s(settings, project, stores, services);
 
     // Both files are created empty on every load, also when nothing can be read.
-    if (!s.loadLog.open(paths.loadLog)) LogIssue(log, "cannot create", paths.loadLog);
-    if (!s.exportCopy.open(paths.exportCopy)) LogIssue(log, "cannot create", paths.exportCopy);
+    if (!s.loadLog.create(paths.loadLog)) LogIssue(log, "cannot create", paths.loadLog);
+    if (!s.exportCopy.create(paths.exportCopy)) LogIssue(log, "cannot create", paths.exportCopy);
 
     result.code = kLoadNotRead;
     if (!settings.selected || !settings.enabled) return result;

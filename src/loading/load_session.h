@@ -103,10 +103,10 @@ public:
     LoadPositions positions;
     SpecialAccountSetup special;
     xTempSysR temp;
-    BlockLineReader input;
-    BufferedTextOut loadLog;     // "zentloadfilelog<n>.txt"
-    BufferedTextOut exportCopy;  // "zentloadfilexport<n>.txt"
-    std::string inputPath;       // the file being read
+    LineReader input;
+    LineWriter loadLog;     // "zentloadfilelog<n>.txt"
+    LineWriter exportCopy;  // "zentloadfilexport<n>.txt"
+    std::string inputPath;  // the file being read
     // A record needed more than 30 value slots: the load ends with 77.
     bool valueLimitHit = false;
     // The input line number of the record that hit the value limit.

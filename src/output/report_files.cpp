@@ -1,7 +1,5 @@
 #include "output/report_files.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -12,8 +10,6 @@
 namespace qav {
 
 namespace {
-
-constexpr std::string_view kCrLf = "\r\n";
 
 bool ValidApp(int n) {
     return n >= 1 && n <= kAppCount;
@@ -60,100 +56,6 @@ bool CreateSlot(ReportOutput& output, const std::string& folder, int slot,
 }
 
 }  // namespace
-
-// ---- ReportFile ----
-
-ReportFile::~ReportFile() {
-    close();
-}
-
-bool ReportFile::create(const std::string& path) {
-    close();
-    m_errno = 0;
-    m_used = 0;
-    m_path = path;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_fd < 0) {
-        m_errno = errno;
-        return false;
-    }
-    if (m_buf.size() < kBufferBytes) m_buf.resize(kBufferBytes);
-    return true;
-}
-
-bool ReportFile::writeLine(std::string_view line) {
-    char* at = beginLine(line.size());
-    if (at == nullptr) return false;
-    if (!line.empty()) std::memcpy(at, line.data(), line.size());
-    return commitLine(at + line.size());
-}
-
-char* ReportFile::beginLine(std::size_t maxBytes) {
-    if (m_fd < 0 || failed()) return nullptr;
-    const std::size_t bytes = maxBytes + kCrLf.size();
-    if (m_used + bytes > m_buf.size()) {
-        if (m_used > 0) writeBuffer();
-        // A line larger than the buffer gets a buffer of its own size.
-        if (bytes > m_buf.size()) m_buf.resize(bytes);
-    }
-    return m_buf.data() + m_used;
-}
-
-bool ReportFile::commitLine(const char* end) {
-    char* out = m_buf.data() + (end - m_buf.data());
-    std::memcpy(out, kCrLf.data(), kCrLf.size());
-    m_used = static_cast<std::size_t>(out + kCrLf.size() - m_buf.data());
-    return !failed();
-}
-
-void ReportFile::writeBuffer() {
-    // Most report files stay small; one that fills a buffer will fill many.
-    if (!m_writer) m_writer = std::make_unique<BackgroundFileWriter>(m_fd);
-    m_writer->submit(m_buf, m_used);
-    m_used = 0;
-}
-
-bool ReportFile::flush() {
-    if (m_fd < 0 || failed()) return false;
-    if (m_writer) {
-        if (m_used > 0) writeBuffer();
-        return m_writer->drain();
-    }
-    const char* p = m_buf.data();
-    std::size_t left = m_used;
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            m_errno = n < 0 ? errno : EIO;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    m_used = 0;
-    return !failed();
-}
-
-bool ReportFile::close() {
-    if (m_fd < 0) return !failed();
-    if (!failed()) flush();
-    if (m_writer) {
-        m_writer->finish();
-        // The writer's failure outlives it.
-        if (m_errno == 0) m_errno = m_writer->error();
-        m_writer.reset();
-    }
-    if (::close(m_fd) != 0 && !failed()) m_errno = errno;
-    m_fd = -1;
-    m_used = 0;
-    return !failed();
-}
-
-std::string ReportFile::errorText() const {
-    if (!failed()) return {};
-    return std::strerror(error());
-}
 
 // ---- names ----
 

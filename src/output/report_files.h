@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "base/host.h"
-#include "base/load_io.h"
+#include "base/line_writer.h"
 #include "base/system_log.h"
 #include "base/text.h"
 #include "project/records.h"
@@ -63,53 +63,9 @@ constexpr int RectRollbackSlot(int n) {
 
 enum FileSlotState : std::uint8_t { kFileClosed = 0, kFileOpen = 1, kFileCreateFailed = 255 };
 
-// One report file written through a buffer: lines end with CR LF, bytes pass unchanged.
-// The first failed write is kept; later lines are dropped, so a file never gets lines
-// after a gap.
-class ReportFile {
-public:
-    ReportFile() = default;
-    ~ReportFile();
-    ReportFile(const ReportFile&) = delete;
-    ReportFile& operator=(const ReportFile&) = delete;
-
-    // Creates (or empties) the file; false when it cannot be created (errorText says why).
-    bool create(const std::string& path);
-    bool isOpen() const { return m_fd >= 0; }
-    // Appends line + CR LF; false once a write has failed. A file that fills its buffer
-    // is written on a thread of its own from then on, so a failure shows a buffer or two
-    // later than the line that met it.
-    bool writeLine(std::string_view line);
-    // Room in the buffer for a line of at most `maxBytes` (without its CR LF) built in
-    // place by the caller, who ends it with commitLine; nullptr when the file is not open
-    // or a write has failed.
-    char* beginLine(std::size_t maxBytes);
-    // Ends the line begun at beginLine at `end` and appends CR LF; false once a write has
-    // failed (as writeLine).
-    bool commitLine(const char* end);
-    // Writes out the buffered lines and waits until they are written; false when that
-    // fails (or failed before).
-    bool flush();
-    // Flushes and closes; false when a write or the close failed. Does nothing when closed.
-    bool close();
-    bool failed() const { return error() != 0; }
-    // The system's text for the failure ("No space left on device").
-    std::string errorText() const;
-    const std::string& path() const { return m_path; }
-
-private:
-    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-
-    int error() const { return m_errno != 0 ? m_errno : m_writer ? m_writer->error() : 0; }
-    void writeBuffer();
-
-    int m_fd = -1;
-    int m_errno = 0;
-    std::string m_path;
-    std::vector<char> m_buf;
-    std::size_t m_used = 0;
-    std::unique_ptr<BackgroundFileWriter> m_writer;  // from the first full buffer on
-};
+// One report file: lines end with CR LF, bytes pass unchanged, the first failed write is
+// kept and later lines are dropped.
+using ReportFile = LineWriter;
 
 // The wide business-rule row of one App1 account, collected over the applications of a
 // cascade run: per application slot its identity texts and, per value position, who is

@@ -245,14 +245,14 @@ FileResult WriteAppConfig(Project& p, const std::string& folder, int app) {
     if (p.projectSlot == 0) p.projectSlot = 1;
     const auto k = static_cast<std::size_t>(app);
 
-    AtomicTextFile out(folder + AppConfigFileName(p, app));
-    if (!out.open()) return kFileNotOpened;
+    LineWriter out;
+    if (!out.createAtomic(folder + AppConfigFileName(p, app))) return kFileNotOpened;
     for (const auto& e : kElements) {
         if (!Applies(e, app)) continue;
         const std::string tag(e.tag);
         out.writeLine("<" + tag + ">" + e.get(p, k) + "</" + tag + ">");
     }
-    return out.commit();
+    return CommitProjectFile(out);
 }
 
 }  // namespace qav

@@ -102,8 +102,8 @@ FileResult WriteMatchRules(Project& p) {
     if (p.projectSlot == 0) p.projectSlot = 1;
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;
-    AtomicTextFile out(folder + MatchRulesFileName(p));
-    if (!out.open()) return kFileNotOpened;
+    LineWriter out;
+    if (!out.createAtomic(folder + MatchRulesFileName(p))) return kFileNotOpened;
 
     out.writeLine("<qav_version>1</qav_version>");
     out.writeLine(Element("qav_project", std::to_string(p.projectSlot)));
@@ -126,7 +126,7 @@ FileResult WriteMatchRules(Project& p) {
         out.writeLine("</attr-name>");
     }
     out.writeLine("</qav-rule>");
-    return out.commit();
+    return CommitProjectFile(out);
 }
 
 }  // namespace qav

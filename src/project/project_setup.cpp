@@ -151,12 +151,12 @@ FileResult WriteProjectSetup(Project& p, SystemLog& log, SetupWriteMode mode,
         return kFileNothingAttempted;
     }
 
-    AtomicTextFile out(folder + name);
-    if (!out.open()) return kFileNotOpened;
+    LineWriter out;
+    if (!out.createAtomic(folder + name)) return kFileNotOpened;
     for (const std::string& line : ProjectSetupLines(p.rec, folders.project, name)) {
         out.writeLine(line);
     }
-    return out.commit();
+    return CommitProjectFile(out);
 }
 
 }  // namespace qav

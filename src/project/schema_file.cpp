@@ -198,8 +198,8 @@ FileResult WriteSchema(Project& p, const std::string& folder, const std::string&
     p.ent.EntitySchFileName[app] = oldName;
     if (IsBlank(name)) return kFileNameBlank;
 
-    AtomicTextFile out(folder + name);
-    if (!out.open()) return kFileNotOpened;
+    LineWriter out;
+    if (!out.createAtomic(folder + name)) return kFileNotOpened;
     out.writeLine("<qav_version>1</qav_version>");
     out.writeLine(Element("qav_project", std::to_string(p.projectSlot)));
     out.writeLine(Element("qav-systemname", p.ent.systemname[app].view()));
@@ -218,7 +218,7 @@ FileResult WriteSchema(Project& p, const std::string& folder, const std::string&
         out.writeLine("</attr>");
     }
     out.writeLine("</attr-group>");
-    const FileResult rc = out.commit();
+    const FileResult rc = CommitProjectFile(out);
     if (rc != kFileDone) return rc;
 
     if (upgrade) {

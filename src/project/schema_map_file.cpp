@@ -164,8 +164,8 @@ FileResult WriteSchemaMap(Project& p) {
     if (p.projectSlot == 0) p.projectSlot = 1;
     std::string folder;
     if (!RuleAndMapFolder(p, folder)) return kFileFolderBlank;
-    AtomicTextFile out(folder + SchemaMapFileName(p));
-    if (!out.open()) return kFileNotOpened;
+    LineWriter out;
+    if (!out.createAtomic(folder + SchemaMapFileName(p))) return kFileNotOpened;
 
     out.writeLine("<qav_version>1</qav_version>");
     out.writeLine(Element("qav_project", std::to_string(p.projectSlot)));
@@ -197,7 +197,7 @@ FileResult WriteSchemaMap(Project& p) {
         // Closed for every block written: an unclosed block would swallow the next one.
         out.writeLine("</entity>");
     }
-    return out.commit();
+    return CommitProjectFile(out);
 }
 
 }  // namespace qav

@@ -101,7 +101,7 @@ TEST(CsvSplitTest, MemberOfListsBecomeGroupNames) {
     }
 }
 
-TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
+TEST(LineReaderTest, LinesAcrossBlocksAndLineEnds) {
     const std::string longLine(100, 'L');
     std::string content = "a\r\nbb\n\nccc\r\n" + longLine + "\nx\r\r\n";
     std::vector<std::string> expected = {"a", "bb", "", "ccc", longLine, "x\r"};
@@ -121,7 +121,7 @@ TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
     for (std::size_t block :
          {std::size_t{16}, std::size_t{17}, std::size_t{64}, std::size_t{1} << 20}) {
         SCOPED_TRACE(block);
-        BlockLineReader in(block);
+        LineReader in(block);
         ASSERT_TRUE(in.open(path));
         std::vector<std::string> lines;
         std::string_view line;
@@ -130,7 +130,7 @@ TEST(BlockLineReaderTest, LinesAcrossBlocksAndLineEnds) {
         EXPECT_EQ(in.lineNumber(), static_cast<long long>(expected.size()));
         EXPECT_FALSE(in.readFailed());
     }
-    BlockLineReader in;
+    LineReader in;
     EXPECT_FALSE(in.open(dir / "missing.txt"));
     EXPECT_FALSE(in.open(dir.path()));  // a folder is not an export
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qav {
+
+// Reads a text file in large blocks and hands out its lines without copying them. A line
+// ends at LF; one CR before the LF (or at the very end of the file) is not part of it.
+// Bytes are passed through unchanged (NUL bytes included); a line longer than the block
+// grows the buffer, so no line is ever cut or split.
+class LineReader {
+public:
+    static constexpr std::size_t kDefaultBlockBytes = std::size_t{1} << 20;
+
+    explicit LineReader(std::size_t blockBytes = kDefaultBlockBytes);
+    // Opens `path` straight away (see isOpen).
+    explicit LineReader(const std::filesystem::path& path);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // False when the path cannot be opened for reading or is not a regular file (a
+    // folder, a device).
+    bool open(const std::filesystem::path& path);
+    void close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // The next line; the view stays valid until the next call. False at the end of the
+    // file (or after a read error, see readFailed).
+    bool next(std::string_view& line);
+    // The same, copied into `line`.
+    bool next(std::string& line);
+    // No further line can be returned.
+    bool atEnd();
+    // The first byte of the next line when it is in the buffer already, so that looking
+    // at it keeps the last view valid; -1 when the buffer holds no more (reading on would
+    // be needed). An empty next line gives its line end.
+    int peekFirstByte() const {
+        return m_pos < m_end ? static_cast<unsigned char>(m_buf[m_pos]) : -1;
+    }
+    // 1-based number of the line last returned.
+    long long lineNumber() const { return m_lineNo; }
+    // True when reading stopped at a read error rather than at the end of the file.
+    bool readFailed() const { return m_readFailed; }
+
+private:
+    // Reads the file's blocks on a thread of its own, one block ahead of the reader, so
+    // that copying the file's bytes from the system does not hold up the splitting.
+    class ReadAhead;
+
+    // Adds the next block behind the unread rest; false when nothing was added.
+    bool fill();
+    bool endOfFile();
+
+    std::size_t m_blockBytes;
+    std::FILE* m_file = nullptr;
+    std::unique_ptr<ReadAhead> m_ahead;
+    std::vector<char> m_buf;
+    std::vector<char> m_spare;  // handed to the read-ahead for the block after the next
+    std::size_t m_pos = 0;      // first unread byte
+    std::size_t m_end = 0;      // one past the last byte read
+    bool m_eof = false;
+    bool m_readFailed = false;
+    long long m_lineNo = 0;
+};
+
+}  // namespace qav
