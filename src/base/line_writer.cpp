@@ -216,9 +216,8 @@ bool LineWriter::close() {
     if (atomic && m_errno == 0 && ::fsync(m_fd) != 0) m_errno = errno;
     if (::close(m_fd) != 0 && m_errno == 0) m_errno = errno;
     m_fd = -1;
+    // The buffer is kept for the next file: the report files are created again every run.
     m_used = 0;
-    m_buf.clear();
-    m_buf.shrink_to_fit();
     if (atomic) {
         if (m_errno == 0 && std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
             m_errno = errno;
