@@ -160,12 +160,13 @@ MatchRules Compile(Context& ctx, bool withMail) {
     set.cell[4] = withMail ? "mail#email" : "-1#-1";
     set.op[4] = "or";
     set.cell[5] = "-1#-1";
-    if (qavReportEntAEntBinit(ctx, 2) != kRulesReady) {
+    if (qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2) !=
+        kRulesReady) {
         std::fprintf(stderr, "rule set-up failed\n");
         std::exit(1);
     }
-    qavRepMultiMatchSetup(ctx, 2);
-    return MatchRules::Of(ctx, 2);
+    qavRepMultiMatchSetup(ctx.run, 2);
+    return MatchRules::Of(ctx.run, ctx.report.options, 2);
 }
 
 void Measure(Context& ctx, std::size_t n, bool nested) {

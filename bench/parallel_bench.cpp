@@ -292,10 +292,12 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
     ctx.run.Count = 1;
     ProfilerControl("enable");
     const auto t1 = Clock::now();
-    int rc = qavRepParallelEnt1EntX(ctx, 2, 1, scan);
+    PassBackCandidates passBack;
+    int rc = qavRepParallelEnt1EntX(ctx.runRecords(), 2, PassDirection::kApp1ToApp, passBack, scan);
     const auto t2 = Clock::now();
     ctx.run.Count = 1;
-    if (rc == 0) rc = qavRepParallelEnt1EntX(ctx, 2, 2, scan);
+    if (rc == 0)
+        rc = qavRepParallelEnt1EntX(ctx.runRecords(), 2, PassDirection::kAppToApp1, passBack, scan);
     const auto t3 = Clock::now();
     ProfilerControl("disable");
     if (CloseReportFiles(ctx.reportSink()) != 0 || rc != 0) {

@@ -331,7 +331,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
 
     ApplyOptions(ctx, o);
-    const RunResult result = ReportMenuRun1Click(ctx);
+    const RunResult result = RunReport(ctx);
     host.finish();
     Shutdown(ctx);
     return ExitStatusOf(result);

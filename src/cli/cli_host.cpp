@@ -102,7 +102,7 @@ void CliHost::advanceProgress(long long step) {
 
 void CliHost::pump() {
     if (g_interrupted != 0 && !m_stopSent && m_ctx != nullptr &&
-        m_ctx->stats.EntReportRunStatus1 == 1) {
+        m_ctx->stats.EntReportRunStatus1 == kRunInProgress) {
         m_stopSent = true;
         RequestReportStop(*m_ctx);
     }

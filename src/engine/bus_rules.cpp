@@ -9,7 +9,6 @@
 #include "loading/account_store.h"
 #include "output/log_rows.h"
 #include "output/rect_files.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -32,25 +31,25 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr std::array<unsigned char, 256> kFold1252 = MakeFoldTable();
 
-std::string_view AttrNameAt(const Context& ctx, int app, int pos) {
+std::string_view AttrNameAt(const Stores& stores, int app, int pos) {
     if (pos < 1 || pos > kMapPositions) return {};
-    return ctx.stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
+    return stores[app].positions.AttrName[static_cast<std::size_t>(pos)].view();
 }
 
 // The first position 1..last of the application whose attribute name is `name` exactly.
-int FindPosition(const Context& ctx, int app, std::string_view name, int last) {
+int FindPosition(const Stores& stores, int app, std::string_view name, int last) {
     if (name.empty()) return 0;
     for (int p = 1; p <= last; ++p) {
-        if (AttrNameAt(ctx, app, p) == name) return p;
+        if (AttrNameAt(stores, app, p) == name) return p;
     }
     return 0;
 }
 
-void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
+void BuildPlan(const Project& project, const Stores& stores, int app, BusRulePlan& plan) {
     plan = BusRulePlan{};
     plan.ready = true;
-    const EntityR& ent = ctx.project.ent;
-    const auto x = static_cast<std::size_t>(X);
+    const EntityR& ent = project.ent;
+    const auto x = static_cast<std::size_t>(app);
 
     plan.app1IsAD = ent.systemtype[1] == "AD";
     plan.appXIsAD = ent.systemtype[x] == "AD";
@@ -59,26 +58,26 @@ void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
     const std::string_view attrX = ent.EntityAccntCtrlAttr[x].view();
     const std::string_view valX = ent.EntityAccntCtrlAttrVal[x].view();
     if (!IsNullValue(attr1) && !IsNullValue(val1) && !IsNullValue(attrX) && !IsNullValue(valX)) {
-        plan.ctrlPosA = PositionOfName(ctx.stores, 1, UpperAscii(attr1));
-        plan.ctrlPosX = PositionOfName(ctx.stores, X, UpperAscii(attrX));
+        plan.ctrlPosA = PositionOfName(stores, 1, UpperAscii(attr1));
+        plan.ctrlPosX = PositionOfName(stores, app, UpperAscii(attrX));
         // An attribute that is not loaded has no value to compare: no account control.
         plan.accntCtrl = plan.ctrlPosA != 0 && plan.ctrlPosX != 0;
         plan.enabledA = UpperAscii(val1);
         plan.enabledX = UpperAscii(valX);
     }
 
-    const int size = std::max(ctx.project.SchemaRowCount[1], ctx.project.SchemaRowCount[x]) + 1;
+    const int size = std::max(project.SchemaRowCount[1], project.SchemaRowCount[x]) + 1;
     // The map has 50 rows and a record 50 named positions at most; a larger schema must
     // not read past them.
     const int lastRow = std::min(size, kSchemaMapRows);
     const int lastPos = std::min(size, kMapPositions);
-    const auto& rows = ctx.project.schemaMap.cells[x];
+    const auto& rows = project.schemaMap.cells[x];
     for (int i = 1; i <= lastRow; ++i) {
         const auto& cells = rows[static_cast<std::size_t>(i)];
         const std::string idvx = TextBefore(cells[1].view(), "#");
         const std::string appx = TextAfter(cells[1].view(), "#");
-        const int p = IsNullValue(idvx) ? 0 : FindPosition(ctx, 1, idvx, lastPos);
-        const int q = FindPosition(ctx, X, appx, lastPos);
+        const int p = IsNullValue(idvx) ? 0 : FindPosition(stores, 1, idvx, lastPos);
+        const int q = FindPosition(stores, app, appx, lastPos);
         if (p == 0 || q == 0) continue;
         const BusRuleFlow flow = BusRuleFlowOf(cells[3].view(), cells[4].view(), cells[2].view());
         if (flow == kFlowNone) continue;
@@ -87,11 +86,11 @@ void BuildPlan(const Context& ctx, int X, BusRulePlan& plan) {
     plan.lastRow = lastRow;
 }
 
-// The working fields: every application's entries empty, X's holding schema-map row `row`.
-void SetWorkingFields(Context& ctx, int X, int row) {
-    xRepVarR& run = ctx.run;
-    // Only this function writes them: left as they are when already set for X and row.
-    const std::int32_t setFor = X * 100 + row;
+// The working fields: every application's entries empty, `app`'s holding schema-map row
+// `row`.
+void SetWorkingFields(xRepVarR& run, const Project& project, int app, int row) {
+    // Only this function writes them: left as they are when already set for app and row.
+    const std::int32_t setFor = app * 100 + row;
     if (run.VltEntXMapFor == setFor) return;
     run.VltEntXMapFor = setFor;
     for (std::size_t k = 1; k <= kAppCount; ++k) {
@@ -100,14 +99,15 @@ void SetWorkingFields(Context& ctx, int X, int row) {
         run.VltEntXMapAppx[k].clear();
     }
     if (row < 1 || row > kSchemaMapRows) return;
-    const auto x = static_cast<std::size_t>(X);
-    const auto& cells = ctx.project.schemaMap.cells[x][static_cast<std::size_t>(row)];
+    const auto x = static_cast<std::size_t>(app);
+    const auto& cells = project.schemaMap.cells[x][static_cast<std::size_t>(row)];
     for (std::size_t c = 1; c <= 4; ++c) run.VltEntXMapRep[x][c] = cells[c].view();
     run.VltEntXMapIDVx[x] = TextBefore(run.VltEntXMapRep[x][1].view(), "#");
     run.VltEntXMapAppx[x] = TextAfter(run.VltEntXMapRep[x][1].view(), "#");
 }
 
-void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
+void AccountControl(const RunRecords& records, int app, const BusRulePlan& plan, RecordRef a,
+                    RecordRef b) {
     if (!plan.accntCtrl) return;
     // Compared upper-cased, once per pair: made on the stack, not as strings.
     MatchValueBuffer bufA;
@@ -117,24 +117,27 @@ void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, R
     if (IsNullValue(va) || IsNullValue(vb)) return;
     const bool activeA = va == plan.enabledA;
     const bool activeX = vb == plan.enabledX;
-    const auto x = static_cast<std::size_t>(X);
-    qavGlobStatsR& stats = ctx.stats;
+    const auto x = static_cast<std::size_t>(app);
+    qavGlobStatsR& stats = records.stats;
 
     const auto message = [&](const char* head, const char* middle) {
         std::string m(head);
-        m.append(AttrNameAt(ctx, 1, plan.ctrlPosA)).append("=").append(va).append(middle);
-        m.append(AttrNameAt(ctx, X, plan.ctrlPosX)).append("=").append(vb);
+        m.append(AttrNameAt(records.stores, 1, plan.ctrlPosA))
+            .append("=")
+            .append(va)
+            .append(middle);
+        m.append(AttrNameAt(records.stores, app, plan.ctrlPosX)).append("=").append(vb);
         return m;
     };
     if (activeA && !activeX) {
         if (plan.appXIsAD && !IsAdDisabledCode(vb)) return;
         ++stats.AccntCtrlIDVactEntinact[x];
-        BusRuleRow(ctx.reportSink(), ctx.rowSources(), X, a, b,
+        BusRuleRow(records.reportSink(), records.rowSources(), app, a, b,
                    message("Primary App1 Active:", " - App Inactive:"), "Acntctrl");
     } else if (!activeA && activeX) {
         if (plan.app1IsAD && !IsAdDisabledCode(va)) return;
         ++stats.AccntCtrlEntactIDVinact[x];
-        BusRuleRow(ctx.reportSink(), ctx.rowSources(), X, a, b,
+        BusRuleRow(records.reportSink(), records.rowSources(), app, a, b,
                    message("Primary App1 Inactive:", " - App Active:"), "Acntctrl");
     } else if (!activeA && !activeX) {
         const bool confirmed =
@@ -143,18 +146,19 @@ void AccountControl(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, R
     }
 }
 
-void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordRef b) {
-    const bool strict = ctx.report.options.BusRuleStrictCase != 0;
-    const auto x = static_cast<std::size_t>(X);
-    qavGlobStatsR& stats = ctx.stats;
+void DataFlow(const RunRecords& records, int app, const BusRulePlan& plan, RecordRef a,
+              RecordRef b) {
+    const bool strict = records.report.options.BusRuleStrictCase != 0;
+    const auto x = static_cast<std::size_t>(app);
+    qavGlobStatsR& stats = records.stats;
     for (const BusRulePlan::Row& row : plan.rows) {
         const std::string_view vA = a.slot(row.posA);
         const std::string_view vX = b.slot(row.posX);
         if (IsNullValue(vA) && IsNullValue(vX)) continue;
         if (BusRuleValuesEqual(vA, vX, strict)) continue;
 
-        const std::string_view nA = AttrNameAt(ctx, 1, row.posA);
-        const std::string_view appx = AttrNameAt(ctx, X, row.posX);
+        const std::string_view nA = AttrNameAt(records.stores, 1, row.posA);
+        const std::string_view appx = AttrNameAt(records.stores, app, row.posX);
         const bool app1Wins = row.flow != kFlowXOverwritesApp1;
         const bool firstOfAccount = stats.EntRepObjectCounted[x] == 0;
         const char* verb = " will overwrite ";
@@ -169,13 +173,13 @@ void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordR
         }
         // One buffer for the findings of the whole run (they are written before the next).
         thread_local std::string message;
-        message.assign(ctx.project.ent.systemname[1].view());
+        message.assign(records.project.ent.systemname[1].view());
         message += ' ';
         message += nA;
         message += ':';
         message += vA;
         message += verb;
-        message += ctx.project.ent.systemname[x].view();
+        message += records.project.ent.systemname[x].view();
         message += ' ';
         message += appx;
         message += ':';
@@ -183,18 +187,18 @@ void DataFlow(Context& ctx, int X, const BusRulePlan& plan, RecordRef a, RecordR
         // A byte that wrapped to 0 after 255 findings would count the account again.
         if (stats.EntRepObjectCounted[x] < 255) ++stats.EntRepObjectCounted[x];
 
-        const RowSources sources = ctx.rowSources();
+        const RowSources sources = records.rowSources();
+        const ReportSink sink = records.reportSink();
         if (app1Wins) {
-            RectiFileProcess(ctx.reportSink(), sources, {X, appx, vX, vA, message, ctx.run.Count},
-                             b);
-            WideSlotStore(ctx.output, sources, X, a, b, WideFinding::App1Overwrites, row.posX,
+            RectiFileProcess(sink, sources, {app, appx, vX, vA, message, records.run.Count}, b);
+            WideSlotStore(records.output, sources, app, a, b, WideFinding::App1Overwrites, row.posX,
                           row.posA);
         } else {
-            RectiFileProcess(ctx.reportSink(), sources, {1, nA, vA, vX, message, ctx.run.Count}, a);
-            WideSlotStore(ctx.output, sources, X, a, b, WideFinding::AppOverwrites, row.posX,
+            RectiFileProcess(sink, sources, {1, nA, vA, vX, message, records.run.Count}, a);
+            WideSlotStore(records.output, sources, app, a, b, WideFinding::AppOverwrites, row.posX,
                           row.posA);
         }
-        BusRuleRow(ctx.reportSink(), sources, X, a, b, message, "busruleattr");
+        BusRuleRow(sink, sources, app, a, b, message, "busruleattr");
     }
 }
 
@@ -240,13 +244,13 @@ bool BusRuleValuesEqual(std::string_view a, std::string_view b, bool strictCase)
     return true;
 }
 
-void qavBusRuleProcess(Context& ctx, int X, RecordRef a, RecordRef b) {
-    if (X < 2 || X > kAppCount) return;
-    BusRulePlan& plan = ctx.run.BusRulePlans[static_cast<std::size_t>(X)];
-    if (!plan.ready) BuildPlan(ctx, X, plan);
-    AccountControl(ctx, X, plan, a, b);
-    DataFlow(ctx, X, plan, a, b);
-    SetWorkingFields(ctx, X, plan.lastRow);
+void qavBusRuleProcess(const RunRecords& records, int app, RecordRef a, RecordRef b) {
+    if (app < 2 || app > kAppCount) return;
+    BusRulePlan& plan = records.run.BusRulePlans[static_cast<std::size_t>(app)];
+    if (!plan.ready) BuildPlan(records.project, records.stores, app, plan);
+    AccountControl(records, app, plan, a, b);
+    DataFlow(records, app, plan, a, b);
+    SetWorkingFields(records.run, records.project, app, plan.lastRow);
 }
 
 }  // namespace qav

@@ -3,14 +3,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/run_records.h"
 #include "loading/record_ref.h"
 
 namespace qav {
 
-class Context;
-
-// Account control, then data flow, for one pair matched App1 -> X.
-void qavBusRuleProcess(Context& ctx, int X, RecordRef a, RecordRef b);
+// Account control, then data flow, for one pair matched App1 -> application `app`: App1's
+// record `a`, the application's `b`. Findings are counted in the statistics and written to
+// the business-rule, change and (cascade) wide files; the application's plan is kept in the
+// run record.
+void qavBusRuleProcess(const RunRecords& records, int app, RecordRef a, RecordRef b);
 
 // Which value a synchronisation would overwrite for one schema-map row.
 enum BusRuleFlow : std::uint8_t {

@@ -6,7 +6,6 @@
 #include "base/text.h"
 #include "loading/stores.h"
 #include "project/records.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -38,20 +37,19 @@ int Locate(const AttrPositionMap& map, std::string_view name, int bound) {
 
 }  // namespace
 
-int qavReportEntAEntBinit(Context& ctx, int X) {
-    if (X < 1 || X > kAppCount) return kRule1NotInApp1;
-    xRepVarR& run = ctx.run;
-    const Project& project = ctx.project;
+RuleSetUpResult qavReportEntAEntBinit(const Project& project, const Stores& stores, xRepVarR& run,
+                                      qavGlobStatsR& stats, SystemLog& log, int app) {
+    if (app < 1 || app > kAppCount) return kRule1NotInApp1;
     const EntityR& ent = project.ent;
-    const std::size_t x = Ix(X);
+    const std::size_t x = Ix(app);
 
     // SchemaRowCount holds rows + 1, so the bound is the larger row count + 2; a position
     // map has no more than 50 entries.
     const int bound =
         std::min(1 + std::max(project.SchemaRowCount[1], project.SchemaRowCount[x]), kMapPositions);
-    const AttrPositionMap& app1Map = ctx.stores[1].positions;
-    // Only read here, so X's map is used in place rather than copied.
-    const AttrPositionMap& appMap = ctx.stores[X].positions;
+    const AttrPositionMap& app1Map = stores[1].positions;
+    // Only read here, so the application's map is used in place rather than copied.
+    const AttrPositionMap& appMap = stores[app].positions;
 
     run.fieldCount = 1;
     for (std::size_t k : {x, std::size_t{1}}) {
@@ -66,7 +64,7 @@ int qavReportEntAEntBinit(Context& ctx, int X) {
     for (std::size_t k : {std::size_t{1}, x}) {
         run.systemtype[k] = ent.systemtype[k].view();
         run.systemname[k] = ent.systemname[k].view();
-        ctx.stats.EntSysName[k] = ent.systemname[k].view();
+        stats.EntSysName[k] = ent.systemname[k].view();
         run.sysGlobMerge[k] = ent.sysGlobMerge[k].view();
         run.sysGlobSub[k] = ent.sysGlobSub[k].view();
         run.sysGlobPub[k] = ent.sysGlobPub[k].view();
@@ -112,16 +110,16 @@ int qavReportEntAEntBinit(Context& ctx, int X) {
         const char* const rule = r == 2 ? "2" : "3";
         run.IDVmatchIndex[x][r] = Locate(app1Map, run.EntityMatchIDVx[x][r].view(), bound);
         if (run.IDVmatchIndex[x][r] == 0) {
-            ctx.log(std::string("qavReportEntAEntBinit - cannot engage multi-match as App1 IDV "
-                                "index not located rule ") +
-                    rule);
+            log.write(std::string("qavReportEntAEntBinit - cannot engage multi-match as App1 IDV "
+                                  "index not located rule ") +
+                      rule);
             return;
         }
         run.AppmatchIndex[x][r] = Locate(appMap, run.EntityMatchAppx[x][r].view(), bound);
         if (run.AppmatchIndex[x][r] == 0) {
-            ctx.log(std::string("qavReportEntAEntBinit - cannot engage multi-match as App index "
-                                "not located rule ") +
-                    rule);
+            log.write(std::string("qavReportEntAEntBinit - cannot engage multi-match as App index "
+                                  "not located rule ") +
+                      rule);
         }
     };
     if (run.EntityMultiMatchOp[x] >= 2 || rule3WithoutRule2) locateRule(2);
@@ -143,40 +141,39 @@ int qavReportEntAEntBinit(Context& ctx, int X) {
     return kRulesReady;
 }
 
-void qavRepMultiMatchSetup(Context& ctx, int X, std::uint8_t& MatchMultiCode,
-                           std::uint8_t& MatchMultiCodeOp, std::uint8_t& MatchMultiCodeOpBrkt) {
-    MatchMultiCode = 0;
-    MatchMultiCodeOp = 0;
-    MatchMultiCodeOpBrkt = 0;
-    if (X < 1 || X > kAppCount) return;
-    xRepVarR& run = ctx.run;
-    const std::size_t x = Ix(X);
-    MatchMultiCode = run.EntityMultiMatch[x];
-    MatchMultiCodeOp = run.EntityMultiMatchOp[x];
-    MatchMultiCodeOpBrkt = run.EntityMultiMatchOpBrkt[x];
+void qavRepMultiMatchSetup(xRepVarR& run, int app, std::uint8_t& rulesInForce,
+                           std::uint8_t& ruleCode, std::uint8_t& bracketAfter) {
+    rulesInForce = 0;
+    ruleCode = 0;
+    bracketAfter = 0;
+    if (app < 1 || app > kAppCount) return;
+    const std::size_t x = Ix(app);
+    rulesInForce = run.EntityMultiMatch[x];
+    ruleCode = run.EntityMultiMatchOp[x];
+    bracketAfter = run.EntityMultiMatchOpBrkt[x];
 
-    if (MatchMultiCode != 0) {
+    if (rulesInForce != 0) {
         const std::string_view o2 = run.EntityMatchOp[x][2].view();
         const std::string_view o3 = run.EntityMatchOp[x][3].view();
-        if (MatchMultiCodeOp == 2) {
-            if (o2 == "and") MatchMultiCodeOp = 12;
-            if (o2 == "or") MatchMultiCodeOp = 14;
-        } else if (MatchMultiCodeOp == 3 && IsDefined(run, x, 2) && IsValidOperator(o2)) {
+        if (ruleCode == 2) {
+            if (o2 == "and") ruleCode = 12;
+            if (o2 == "or") ruleCode = 14;
+        } else if (ruleCode == 3 && IsDefined(run, x, 2) && IsValidOperator(o2)) {
             // An undefined rule 2 has no operator, whatever its cell holds: no pair applies.
             const int offset = (o2 == "or" ? 2 : 0) + (o3 == "or" ? 1 : 0);
-            const int base = MatchMultiCodeOpBrkt == 3 ? 40 : (MatchMultiCodeOpBrkt == 2 ? 30 : 20);
-            MatchMultiCodeOp = static_cast<std::uint8_t>(base + offset);
+            const int base = bracketAfter == 3 ? 40 : (bracketAfter == 2 ? 30 : 20);
+            ruleCode = static_cast<std::uint8_t>(base + offset);
         }
     }
-    run.MatchRuleCode[x] = MatchMultiCodeOp;
+    run.MatchRuleCode[x] = ruleCode;
 }
 
-std::uint8_t qavRepMultiMatchSetup(Context& ctx, int X) {
-    std::uint8_t code = 0;
-    std::uint8_t op = 0;
-    std::uint8_t brkt = 0;
-    qavRepMultiMatchSetup(ctx, X, code, op, brkt);
-    return op;
+std::uint8_t qavRepMultiMatchSetup(xRepVarR& run, int app) {
+    std::uint8_t rulesInForce = 0;
+    std::uint8_t ruleCode = 0;
+    std::uint8_t bracketAfter = 0;
+    qavRepMultiMatchSetup(run, app, rulesInForce, ruleCode, bracketAfter);
+    return ruleCode;
 }
 
 }  // namespace qav

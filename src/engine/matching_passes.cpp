@@ -18,7 +18,6 @@
 #include "loading/record_ref.h"
 #include "output/log_rows.h"
 #include "output/report_files.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -42,17 +41,18 @@ public:
     // With `matchRows`, the helper also makes each match's "Match" row.
     // Indexed, direction A may also gather direction B's candidates (`gather`), and direction
     // B may take them (`reverse`) instead of indexing App1.
-    InnerSide(Context& ctx, const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
-              const AccountStore& outer, MatchUpper upper, MatchScan scan,
-              const LogRowParts* matchRows = nullptr, ReverseCandidates* gather = nullptr,
-              const ReverseCandidates* reverse = nullptr)
-        : m_ctx(ctx),
+    InnerSide(const RunRecords& records, const MatchRules& rules, MatchDirection dir,
+              const AccountStore& inner, const AccountStore& outer, MatchUpper upper,
+              MatchScan scan, const LogRowParts* matchRows = nullptr,
+              ReverseCandidates* gather = nullptr, const ReverseCandidates* reverse = nullptr)
+        : m_run(records.run),
+          m_stopRequested(records.stopRequested),
           m_rules(rules),
           m_dir(dir),
           m_inner(inner),
           m_upper(upper),
           m_scan(scan),
-          m_stopAtFirst(ctx.report.options.CheckMultipleMatches == 0) {
+          m_stopAtFirst(records.report.options.CheckMultipleMatches == 0) {
         if (m_scan == MatchScan::kIndexed) {
             MatchAheadOptions options;
             options.firstOnly = m_stopAtFirst;
@@ -91,15 +91,15 @@ public:
         if (m_scan == MatchScan::kNested) {
             PrepareOuterCopy(m_rules, m_dir, m_upper, outer, m_outerCopy);
             for (std::size_t k = 0; k < m_inner.size(); ++k) {
-                m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
+                m_run.Count2 = static_cast<std::int32_t>(k + 1);
                 const AccountView rec = m_inner[k];
                 bool more = true;
                 if (EvaluateStoredPair(m_rules, m_dir, m_outerCopy, rec) == kPairMatch) {
                     onMatch(rec, std::string_view());
                     more = !m_stopAtFirst;
                 }
-                m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
-                if (!more || m_ctx.StopRequested) return;
+                m_run.Count2 = static_cast<std::int32_t>(k + 2);
+                if (!more || m_stopRequested) return;
             }
             return;
         }
@@ -110,16 +110,18 @@ public:
         const std::span<const std::uint32_t> found = m_ahead->matchesOf(i);
         for (std::size_t j = 0; j < found.size(); ++j) {
             const std::uint32_t k = found[j];
-            m_ctx.run.Count2 = static_cast<std::int32_t>(k + 1);
+            m_run.Count2 = static_cast<std::int32_t>(k + 1);
             onMatch(m_ahead->matchedRecord(i, j), m_ahead->matchedRow(i, j));
-            m_ctx.run.Count2 = static_cast<std::int32_t>(k + 2);
-            if (m_stopAtFirst || m_ctx.StopRequested) return;
+            m_run.Count2 = static_cast<std::int32_t>(k + 2);
+            if (m_stopAtFirst || m_stopRequested) return;
         }
-        m_ctx.run.Count2 = static_cast<std::int32_t>(m_inner.size() + 1);
+        m_run.Count2 = static_cast<std::int32_t>(m_inner.size() + 1);
     }
 
 private:
-    Context& m_ctx;
+    // Only the record counter and the stop flag are read per inner record.
+    xRepVarR& m_run;
+    const bool& m_stopRequested;
     MatchRules m_rules;
     MatchDirection m_dir;
     const AccountStore& m_inner;
@@ -136,18 +138,18 @@ private:
 // Direction B's candidates as a direction-A pass gathered them, with what they were
 // gathered from: they are used only for the same application, rules and accounts.
 struct GatheredCandidates {
-    GatheredCandidates(const Context& ctx, int X, const MatchRules& r)
-        : app(X),
+    GatheredCandidates(const Stores& stores, int forApp, const MatchRules& r)
+        : app(forApp),
           rules(r),
-          app1Id(ctx.stores[1].accounts.contentsId()),
-          app1Size(ctx.stores[1].accounts.size()),
-          appId(ctx.stores[X].accounts.contentsId()),
-          appSize(ctx.stores[X].accounts.size()),
+          app1Id(stores[1].accounts.contentsId()),
+          app1Size(stores[1].accounts.size()),
+          appId(stores[forApp].accounts.contentsId()),
+          appSize(stores[forApp].accounts.size()),
           candidates(appSize) {}
-    bool fits(const Context& ctx, int X, const MatchRules& r) const {
-        const AccountStore& a1 = ctx.stores[1].accounts;
-        const AccountStore& ax = ctx.stores[X].accounts;
-        return X == app && r == rules && a1.contentsId() == app1Id && a1.size() == app1Size &&
+    bool fits(const Stores& stores, int forApp, const MatchRules& r) const {
+        const AccountStore& a1 = stores[1].accounts;
+        const AccountStore& ax = stores[forApp].accounts;
+        return forApp == app && r == rules && a1.contentsId() == app1Id && a1.size() == app1Size &&
                ax.contentsId() == appId && ax.size() == appSize && candidates.complete();
     }
 
@@ -164,128 +166,138 @@ namespace {
 
 // One match of a pass in direction A or B: counted, logged (with a duplicate row from the
 // second match of an account on), shown when the display is verbose.
-void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
-                std::string_view matchRow);
-void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const AccountView& a, const SlotTable& b,
-                std::string_view matchRow);
+void MatchOkA2B(const RunRecords& records, int app, const LogRowParts& rows,
+                const IdentityPositions& app1Identity, const IdentityPositions& appIdentity,
+                int& dupCnt, const SlotTable& a, const SlotTable& b, std::string_view matchRow);
+void MatchOkB2A(const RunRecords& records, int app, const LogRowParts& rows,
+                const IdentityPositions& app1Identity, const IdentityPositions& appIdentity,
+                int& dupCnt, const AccountView& a, const SlotTable& b, std::string_view matchRow);
 
-// Compiles X's matching rules for a pass; false when rule 1 cannot be located.
-bool SetUpRules(Context& ctx, int X) {
-    if (qavReportEntAEntBinit(ctx, X) != kRulesReady) return false;
-    qavRepMultiMatchSetup(ctx, X);
+// Compiles app's matching rules for a pass; false when rule 1 cannot be located.
+bool SetUpRules(const RunRecords& records, int app) {
+    if (qavReportEntAEntBinit(records.project, records.stores, records.run, records.stats,
+                              records.log, app) != kRulesReady)
+        return false;
+    qavRepMultiMatchSetup(records.run, app);
     return true;
 }
 
-void LogSetUpFailure(Context& ctx, int code) {
-    ctx.log("qavRepCheckEnt1EntX - cannot init App for matching - " + std::to_string(code));
+void LogSetUpFailure(const RunRecords& records, int code) {
+    records.log.write("qavRepCheckEnt1EntX - cannot init App for matching - " +
+                      std::to_string(code));
 }
 
 // The end of every outer record: the progress bar moves on and the host lets pending
 // messages run (where the Stop button can set the flag the loops read). A report file
 // that failed ends the pass.
-int EndOuterRecord(Context& ctx) {
-    ++ctx.run.Count;
-    ctx.host.advanceProgress(1);
-    ctx.host.pump();
-    return ReportWriteStatus(ctx.output);
+int EndOuterRecord(const RunRecords& records) {
+    ++records.run.Count;
+    records.host.advanceProgress(1);
+    records.host.pump();
+    return ReportWriteStatus(records.output);
 }
 
-// One App1 record against application X in direction A: invalid when its rule-1 value is
-// null, otherwise X's records are scanned and every match is recorded and handed to the
+// One App1 record against application app in direction A: invalid when its rule-1 value is
+// null, otherwise app's records are scanned and every match is recorded and handed to the
 // business rules; an App1 record without a match (an invalid one too) is an orphan.
 // `aSlots` holds a's values: cascade mode matches one App1 record against several
 // applications and finds them once.
-void MatchApp1Record(Context& ctx, int X, const MatchRules& rules, const LogRowParts& rows,
-                     InnerSide& inner, const indexArr5& aIndex, const indexArr5& bIndex,
+void MatchApp1Record(const RunRecords& records, int app, const MatchRules& rules,
+                     const LogRowParts& rows, InnerSide& inner,
+                     const IdentityPositions& app1Identity, const IdentityPositions& appIdentity,
                      std::size_t i, const AccountView& a, const SlotTable& aSlots) {
-    const std::size_t x = Ix(X);
-    ctx.run.EntMatchFound = false;
-    ctx.stats.EntRepObjectCounted[x] = 0;
-    ctx.run.Count2 = 1;
+    const std::size_t x = Ix(app);
+    records.run.EntMatchFound = false;
+    records.stats.EntRepObjectCounted[x] = 0;
+    records.run.Count2 = 1;
     int dupCnt = 0;
     if (IsNullValue(aSlots.slot(rules.idvPos[1]))) {
-        ++ctx.stats.IDVtoEntinvalidMatchVal[x];
-        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kInvalid, aSlots, aSlots);
+        ++records.stats.IDVtoEntinvalidMatchVal[x];
+        rows.write(records.reportSink(), kPrimaryApp1, LogRowParts::kInvalid, aSlots, aSlots);
     } else {
         inner.scan(i, a, [&](const AccountView& b, std::string_view matchRow) {
             const SlotTable bSlots(b);
-            MatchOkA2B(ctx, X, rows, aIndex, bIndex, dupCnt, aSlots, bSlots, matchRow);
-            qavBusRuleProcess(ctx, X, aSlots, bSlots);
+            MatchOkA2B(records, app, rows, app1Identity, appIdentity, dupCnt, aSlots, bSlots,
+                       matchRow);
+            qavBusRuleProcess(records, app, aSlots, bSlots);
         });
     }
-    if (!ctx.run.EntMatchFound) {
-        ++ctx.stats.IDVtoEntXorphans[x];
-        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kOrphan, aSlots, aSlots);
+    if (!records.run.EntMatchFound) {
+        ++records.stats.IDVtoEntXorphans[x];
+        rows.write(records.reportSink(), kPrimaryApp1, LogRowParts::kOrphan, aSlots, aSlots);
     }
 }
 
-int ParallelApp1ToApp(Context& ctx, int X, MatchScan scan) {
-    const MatchRules rules = MatchRules::Of(ctx, X);
-    const indexArr5 aIndex = IndexArr5Of(ctx, 1);
-    const indexArr5 bIndex = IndexArr5Of(ctx, X);
-    const AccountStore& app1 = ctx.stores[1].accounts;
-    ctx.run.gatheredForB.reset();
+int ParallelApp1ToApp(const RunRecords& records, int app, MatchScan scan,
+                      PassBackCandidates& gatheredForPassBack) {
+    const MatchRules rules = MatchRules::Of(records.run, records.report.options, app);
+    const IdentityPositions app1Identity = IdentityPositionsOf(records.rowSources(), 1);
+    const IdentityPositions appIdentity = IdentityPositionsOf(records.rowSources(), app);
+    const AccountStore& app1 = records.stores[1].accounts;
+    gatheredForPassBack.reset();
     std::shared_ptr<GatheredCandidates> gathered;
     if (scan == MatchScan::kIndexed && ReverseCandidates::Applies(rules))
-        gathered = std::make_shared<GatheredCandidates>(ctx, X, rules);
+        gathered = std::make_shared<GatheredCandidates>(records.stores, app, rules);
     {
         // Made before the inner side, whose helper uses it, and so ended after it.
-        const LogRowParts rows(ctx.rowSources(), X);
-        InnerSide inner(ctx, rules, MatchDirection::kApp1Outer, ctx.stores[X].accounts, app1,
-                        MatchUpper::kAsciiOrEmpty, scan, &rows,
+        const LogRowParts rows(records.rowSources(), app);
+        InnerSide inner(records, rules, MatchDirection::kApp1Outer, records.stores[app].accounts,
+                        app1, MatchUpper::kAsciiOrEmpty, scan, &rows,
                         gathered ? &gathered->candidates : nullptr);
         // A pass entered with the stop flag set (the pass before it was stopped) examines
         // nothing: an account compared with part of the other side is no orphan.
-        for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
+        for (std::size_t i = 0; i < app1.size() && !records.stopRequested; ++i) {
             const AccountView a = app1[i];
-            MatchApp1Record(ctx, X, rules, rows, inner, aIndex, bIndex, i, a, SlotTable(a));
-            if (const int status = EndOuterRecord(ctx); status != 0) return status;
+            MatchApp1Record(records, app, rules, rows, inner, app1Identity, appIdentity, i, a,
+                            SlotTable(a));
+            if (const int status = EndOuterRecord(records); status != 0) return status;
         }
     }
     // The helper has ended: what it gathered is complete unless it was stopped early.
-    if (gathered && gathered->candidates.complete()) ctx.run.gatheredForB = std::move(gathered);
-    return 0;
+    if (gathered && gathered->candidates.complete()) gatheredForPassBack = std::move(gathered);
+    return kPassCompleted;
 }
 
-int ParallelAppToApp1(Context& ctx, int X, MatchScan scan) {
-    const std::size_t x = Ix(X);
-    const MatchRules rules = MatchRules::Of(ctx, X);
-    const indexArr5 aIndex = IndexArr5Of(ctx, 1);
-    const indexArr5 bIndex = IndexArr5Of(ctx, X);
-    const AccountStore& app = ctx.stores[X].accounts;
+int ParallelAppToApp1(const RunRecords& records, int app, MatchScan scan,
+                      PassBackCandidates& gatheredForPassBack) {
+    const std::size_t x = Ix(app);
+    const MatchRules rules = MatchRules::Of(records.run, records.report.options, app);
+    const IdentityPositions app1Identity = IdentityPositionsOf(records.rowSources(), 1);
+    const IdentityPositions appIdentity = IdentityPositionsOf(records.rowSources(), app);
+    const AccountStore& appAccounts = records.stores[app].accounts;
     // Taken once: the candidates are large and of no use after this pass.
-    const std::shared_ptr<GatheredCandidates> gathered = std::move(ctx.run.gatheredForB);
-    const bool reverse = scan == MatchScan::kIndexed && gathered && gathered->fits(ctx, X, rules);
+    const PassBackCandidates gathered = std::move(gatheredForPassBack);
+    const bool reverse =
+        scan == MatchScan::kIndexed && gathered && gathered->fits(records.stores, app, rules);
     // Made before the inner side, whose helper uses it, and so ended after it.
-    const LogRowParts rows(ctx.rowSources(), X);
-    InnerSide inner(ctx, rules, MatchDirection::kAppOuter, ctx.stores[1].accounts, app,
-                    MatchUpper::kAscii, scan, &rows, nullptr,
+    const LogRowParts rows(records.rowSources(), app);
+    InnerSide inner(records, rules, MatchDirection::kAppOuter, records.stores[1].accounts,
+                    appAccounts, MatchUpper::kAscii, scan, &rows, nullptr,
                     reverse ? &gathered->candidates : nullptr);
-    for (std::size_t j = 0; j < app.size() && !ctx.StopRequested; ++j) {
-        const AccountView b = app[j];
+    for (std::size_t j = 0; j < appAccounts.size() && !records.stopRequested; ++j) {
+        const AccountView b = appAccounts[j];
         const SlotTable bSlots(b);
-        ctx.run.EntMatchFound = false;
-        ctx.run.Count2 = 1;
+        records.run.EntMatchFound = false;
+        records.run.Count2 = 1;
         int dupCnt = 0;
         // With two or three rules another rule may still identify the account: the
         // evaluator decides.
         if (IsNullValue(bSlots.slot(rules.appPos[1])) && rules.multiMatch < 2) {
-            ++ctx.stats.EnttoIDVinvalidMatchVal[x];
-            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kInvalid, bSlots, bSlots);
+            ++records.stats.EnttoIDVinvalidMatchVal[x];
+            rows.write(records.reportSink(), kPrimaryApp, LogRowParts::kInvalid, bSlots, bSlots);
         } else {
             inner.scan(j, b, [&](const AccountView& a, std::string_view matchRow) {
-                MatchOkB2A(ctx, X, rows, aIndex, bIndex, dupCnt, a, bSlots, matchRow);
+                MatchOkB2A(records, app, rows, app1Identity, appIdentity, dupCnt, a, bSlots,
+                           matchRow);
             });
         }
-        if (!ctx.run.EntMatchFound) {
-            ++ctx.stats.EntXtoIDVorphans[x];
-            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kOrphan, bSlots, bSlots);
+        if (!records.run.EntMatchFound) {
+            ++records.stats.EntXtoIDVorphans[x];
+            rows.write(records.reportSink(), kPrimaryApp, LogRowParts::kOrphan, bSlots, bSlots);
         }
-        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+        if (const int status = EndOuterRecord(records); status != 0) return status;
     }
-    return 0;
+    return kPassCompleted;
 }
 
 // "Match:" + from + " to " + to + " " + v1 + " " + v2 + " -> " + v3 + " " + v4.
@@ -301,161 +313,159 @@ std::string PairLine(std::string_view lead, std::string_view from, std::string_v
 }
 
 // Both directions share the duplicate line, App1 first.
-void DuplicateLine(Context& ctx, int X, const indexArr5& aIndex, const indexArr5& bIndex,
-                   const SlotTable& a, const SlotTable& b) {
-    if (!ctx.report.verboseDisplay) return;
-    listboxQAV(ctx.host, ctx.report.verboseDisplay != 0,
-               PairLine("-> Duplicate Match:", ctx.run.systemname[1].view(),
-                        ctx.run.systemname[Ix(X)].view(), a.slot(aIndex[0]), a.slot(aIndex[2]),
-                        b.slot(bIndex[1]), b.slot(bIndex[2])));
+void DuplicateLine(const RunRecords& records, int app, const IdentityPositions& app1Identity,
+                   const IdentityPositions& appIdentity, const SlotTable& a, const SlotTable& b) {
+    if (!records.report.verboseDisplay) return;
+    listboxQAV(
+        records.host, records.report.verboseDisplay != 0,
+        PairLine("-> Duplicate Match:", records.run.systemname[1].view(),
+                 records.run.systemname[Ix(app)].view(), a.slot(app1Identity.dn),
+                 a.slot(app1Identity.last), b.slot(appIdentity.first), b.slot(appIdentity.last)));
 }
 
-void MatchOkA2B(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const SlotTable& a, const SlotTable& b,
-                std::string_view matchRow) {
-    if (!IsApplication(X)) return;
-    ctx.run.EntMatchFound = true;
+void MatchOkA2B(const RunRecords& records, int app, const LogRowParts& rows,
+                const IdentityPositions& app1Identity, const IdentityPositions& appIdentity,
+                int& dupCnt, const SlotTable& a, const SlotTable& b, std::string_view matchRow) {
+    if (!IsApplication(app)) return;
+    records.run.EntMatchFound = true;
     ++dupCnt;
-    ++ctx.stats.IDVtoEntXmatches[Ix(X)];
+    ++records.stats.IDVtoEntXmatches[Ix(app)];
     if (matchRow.empty()) {
-        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kMatch, a, b);
+        rows.write(records.reportSink(), kPrimaryApp1, LogRowParts::kMatch, a, b);
     } else {
-        WriteChannelLine(ctx.reportSink(), kChannelGenLog,
+        WriteChannelLine(records.reportSink(), kChannelGenLog,
                          matchRow);  // the same row, made by the match helper
     }
     // The line is shown only in verbose display; most runs never build it.
-    if (ctx.report.verboseDisplay) {
-        listboxQAV(
-            ctx.host, ctx.report.verboseDisplay != 0,
-            PairLine("Match:", ctx.run.systemname[1].view(), ctx.run.systemname[Ix(X)].view(),
-                     a.slot(aIndex[0]), a.slot(aIndex[2]), b.slot(bIndex[1]), b.slot(bIndex[2])));
+    if (records.report.verboseDisplay) {
+        listboxQAV(records.host, records.report.verboseDisplay != 0,
+                   PairLine("Match:", records.run.systemname[1].view(),
+                            records.run.systemname[Ix(app)].view(), a.slot(app1Identity.dn),
+                            a.slot(app1Identity.last), b.slot(appIdentity.first),
+                            b.slot(appIdentity.last)));
     }
     if (dupCnt > 1) {
-        ++ctx.stats.IDVtoEntXdups[Ix(X)];
-        rows.write(ctx.reportSink(), kPrimaryApp1, LogRowParts::kDuplicate, a, b);
-        DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+        ++records.stats.IDVtoEntXdups[Ix(app)];
+        rows.write(records.reportSink(), kPrimaryApp1, LogRowParts::kDuplicate, a, b);
+        DuplicateLine(records, app, app1Identity, appIdentity, a, b);
     }
-    ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
-                   ctx.run.ListboxPageLines);
+    ListBoxProcess(records.host, records.report.verboseDisplay != 0, records.run.ListBoxPageCount,
+                   records.run.ListboxPageLines);
 }
 
-void MatchOkB2A(Context& ctx, int X, const LogRowParts& rows, const indexArr5& aIndex,
-                const indexArr5& bIndex, int& dupCnt, const AccountView& aRecord,
-                const SlotTable& b, std::string_view matchRow) {
-    if (!IsApplication(X)) return;
-    ctx.run.EntMatchFound = true;
+void MatchOkB2A(const RunRecords& records, int app, const LogRowParts& rows,
+                const IdentityPositions& app1Identity, const IdentityPositions& appIdentity,
+                int& dupCnt, const AccountView& aRecord, const SlotTable& b,
+                std::string_view matchRow) {
+    if (!IsApplication(app)) return;
+    records.run.EntMatchFound = true;
     ++dupCnt;
-    ++ctx.stats.EntXtoIDVmatches[Ix(X)];
+    ++records.stats.EntXtoIDVmatches[Ix(app)];
     if (matchRow.empty()) {
-        rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kMatch, aRecord, b);
+        rows.write(records.reportSink(), kPrimaryApp, LogRowParts::kMatch, aRecord, b);
     } else {
-        WriteChannelLine(ctx.reportSink(), kChannelGenLog,
+        WriteChannelLine(records.reportSink(), kChannelGenLog,
                          matchRow);  // the same row, made by the match helper
     }
     // Only these read more of App1's values, and most matches need neither.
-    if (ctx.report.verboseDisplay || dupCnt > 1) {
+    if (records.report.verboseDisplay || dupCnt > 1) {
         const SlotTable a(aRecord);
-        if (ctx.report.verboseDisplay) {
-            listboxQAV(ctx.host, ctx.report.verboseDisplay != 0,
-                       PairLine("Match:", ctx.run.systemname[Ix(X)].view(),
-                                ctx.run.systemname[1].view(), b.slot(bIndex[1]), b.slot(bIndex[2]),
-                                a.slot(aIndex[0]), a.slot(aIndex[2])));
+        if (records.report.verboseDisplay) {
+            listboxQAV(records.host, records.report.verboseDisplay != 0,
+                       PairLine("Match:", records.run.systemname[Ix(app)].view(),
+                                records.run.systemname[1].view(), b.slot(appIdentity.first),
+                                b.slot(appIdentity.last), a.slot(app1Identity.dn),
+                                a.slot(app1Identity.last)));
         }
         if (dupCnt > 1) {
-            ++ctx.stats.EntXtoIDVdups[Ix(X)];
-            rows.write(ctx.reportSink(), kPrimaryApp, LogRowParts::kDuplicate, a, b);
-            DuplicateLine(ctx, X, aIndex, bIndex, a, b);
+            ++records.stats.EntXtoIDVdups[Ix(app)];
+            rows.write(records.reportSink(), kPrimaryApp, LogRowParts::kDuplicate, a, b);
+            DuplicateLine(records, app, app1Identity, appIdentity, a, b);
         }
     }
-    ListBoxProcess(ctx.host, ctx.report.verboseDisplay != 0, ctx.run.ListBoxPageCount,
-                   ctx.run.ListboxPageLines);
+    ListBoxProcess(records.host, records.report.verboseDisplay != 0, records.run.ListBoxPageCount,
+                   records.run.ListboxPageLines);
 }
 
 }  // namespace
 
-indexArr5 IndexArr5Of(const Context& ctx, int app) {
-    if (app < 1 || app > kAppCount) return {};
-    const std::size_t k = Ix(app);
-    const EntityR& e = ctx.project.ent;
-    return {PositionOfRow(ctx.stores, app, e.EntdnIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntFirstNameIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntLastNameIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntNamingIdx[k]),
-            PositionOfRow(ctx.stores, app, e.EntUIDIdx[k])};
+int qavRepParallelEnt1EntX(const RunRecords& records, int app, PassDirection direction,
+                           PassBackCandidates& gatheredForPassBack, MatchScan scan) {
+    if (direction != PassDirection::kApp1ToApp && direction != PassDirection::kAppToApp1)
+        return app;
+    if (!IsApplication(app)) {
+        LogSetUpFailure(records, app);
+        return app;
+    }
+    records.run.qavActiveApp = app;
+    if (!SetUpRules(records, app)) {
+        LogSetUpFailure(records, app);
+        return app;
+    }
+    records.run.Count = 1;
+    return direction == PassDirection::kApp1ToApp
+               ? ParallelApp1ToApp(records, app, scan, gatheredForPassBack)
+               : ParallelAppToApp1(records, app, scan, gatheredForPassBack);
 }
 
-int qavRepParallelEnt1EntX(Context& ctx, int X, int direction, MatchScan scan) {
-    if (direction != 1 && direction != 2) return X;
-    if (!IsApplication(X)) {
-        LogSetUpFailure(ctx, X);
-        return X;
-    }
-    ctx.run.qavActiveApp = X;
-    if (!SetUpRules(ctx, X)) {
-        LogSetUpFailure(ctx, X);
-        return X;
-    }
-    ctx.run.Count = 1;
-    return direction == 1 ? ParallelApp1ToApp(ctx, X, scan) : ParallelAppToApp1(ctx, X, scan);
-}
-
-int qavRepCascadeEnt1EntX(Context& ctx, int AppMask, int /*mode*/, MatchScan scan) {
-    ctx.run.qavActiveApp = AppMask;
-    ctx.selection.CascadeList = SelectionListText(AppMask);
+int qavRepCascadeEnt1EntX(const RunRecords& records, int appMask, MatchScan scan) {
+    records.run.qavActiveApp = appMask;
 
     // The applications after App1, in ascending order; each keeps its own rules.
     std::vector<int> apps;
-    for (int y : SelectionApps(AppMask)) {
+    for (int y : SelectionApps(appMask)) {
         if (y != 1) apps.push_back(y);
     }
-    bool ready = (AppMask & 2) != 0 && (AppMask & ~62) == 0 && !apps.empty();
-    for (std::size_t k = 0; ready && k < apps.size(); ++k) ready = SetUpRules(ctx, apps[k]);
+    bool ready = (appMask & kApp1Bit) != 0 && (appMask & ~kAllAppsMask) == 0 && !apps.empty();
+    for (std::size_t k = 0; ready && k < apps.size(); ++k) ready = SetUpRules(records, apps[k]);
     if (!ready) {
-        LogSetUpFailure(ctx, AppMask);
-        return AppMask;
+        LogSetUpFailure(records, appMask);
+        return appMask;
     }
 
-    const indexArr5 app1Index = IndexArr5Of(ctx, 1);
-    const indexArr5 aIndex = {app1Index[0], app1Index[1], app1Index[2], 0, 0};
+    // Only App1's dn and names, and the application's names, are shown.
+    const IdentityPositions app1All = IdentityPositionsOf(records.rowSources(), 1);
+    const IdentityPositions app1Identity = {app1All.dn, 0, 0, app1All.first, app1All.last};
     struct Target {
         int app;
         MatchRules rules;
-        indexArr5 bIndex;
+        IdentityPositions appIdentity;
         // Before the inner side, whose helper uses it: members end in reverse order.
         std::unique_ptr<LogRowParts> rows;
         std::unique_ptr<InnerSide> inner;
     };
-    const AccountStore& app1 = ctx.stores[1].accounts;
+    const AccountStore& app1 = records.stores[1].accounts;
     std::vector<Target> targets;
     targets.reserve(apps.size());
     for (int y : apps) {
-        const indexArr5 yIndex = IndexArr5Of(ctx, y);
+        const IdentityPositions yAll = IdentityPositionsOf(records.rowSources(), y);
         Target t{y,
-                 MatchRules::Of(ctx, y),
-                 {0, yIndex[1], yIndex[2], 0, 0},
-                 std::make_unique<LogRowParts>(ctx.rowSources(), y),
+                 MatchRules::Of(records.run, records.report.options, y),
+                 {0, 0, 0, yAll.first, yAll.last},
+                 std::make_unique<LogRowParts>(records.rowSources(), y),
                  nullptr};
         // Normalised as in parallel mode: a plain upper-cased copy would keep leading
         // zeros and ignore the case setting, so accounts that parallel mode matches (even
         // byte-identical lower-case ones) would be orphans here.
-        t.inner = std::make_unique<InnerSide>(ctx, t.rules, MatchDirection::kApp1Outer,
-                                              ctx.stores[y].accounts, app1,
+        t.inner = std::make_unique<InnerSide>(records, t.rules, MatchDirection::kApp1Outer,
+                                              records.stores[y].accounts, app1,
                                               MatchUpper::kAsciiOrEmpty, scan, t.rows.get());
         targets.push_back(std::move(t));
     }
 
-    ClearWideSlots(ctx.output);
-    ctx.run.Count = 1;
-    for (std::size_t i = 0; i < app1.size() && !ctx.StopRequested; ++i) {
+    ClearWideSlots(records.output);
+    records.run.Count = 1;
+    for (std::size_t i = 0; i < app1.size() && !records.stopRequested; ++i) {
         const AccountView a = app1[i];
         const SlotTable aSlots(a);
         for (Target& t : targets) {
-            MatchApp1Record(ctx, t.app, t.rules, *t.rows, *t.inner, aIndex, t.bIndex, i, a, aSlots);
+            MatchApp1Record(records, t.app, t.rules, *t.rows, *t.inner, app1Identity, t.appIdentity,
+                            i, a, aSlots);
         }
-        FinishWideRow(ctx.reportSink(), ctx.rowSources());
-        if (const int status = EndOuterRecord(ctx); status != 0) return status;
+        FinishWideRow(records.reportSink(), records.rowSources());
+        if (const int status = EndOuterRecord(records); status != 0) return status;
     }
-    return 0;
+    return kPassCompleted;
 }
 
 }  // namespace qav

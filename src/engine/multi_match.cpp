@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/text.h"
-#include "shell/context.h"
 
 namespace qav {
 
@@ -41,22 +40,22 @@ int RulesOfCode(int code) {
 
 }  // namespace
 
-MatchRules MatchRules::Of(const Context& ctx, int app) {
-    const int code = app >= 1 && app <= kAppCount ? ctx.run.MatchRuleCode[Ix(app)] : 0;
-    return Of(ctx, app, code);
+MatchRules MatchRules::Of(const xRepVarR& run, const ReportOptions& options, int app) {
+    const int code = app >= 1 && app <= kAppCount ? run.MatchRuleCode[Ix(app)] : 0;
+    return Of(run, options, app, code);
 }
 
-MatchRules MatchRules::Of(const Context& ctx, int app, int code) {
+MatchRules MatchRules::Of(const xRepVarR& run, const ReportOptions& options, int app, int code) {
     MatchRules r;
     r.app = app;
     r.code = code;
-    r.strictCase = ctx.report.options.MatchStrictCase != 0;
+    r.strictCase = options.MatchStrictCase != 0;
     if (app < 1 || app > kAppCount) return r;
     const std::size_t x = Ix(app);
-    r.multiMatch = ctx.run.EntityMultiMatch[x];
+    r.multiMatch = run.EntityMultiMatch[x];
     for (std::size_t k = 1; k <= 3; ++k) {
-        r.idvPos[k] = ctx.run.IDVmatchIndex[x][k];
-        r.appPos[k] = ctx.run.AppmatchIndex[x][k];
+        r.idvPos[k] = run.IDVmatchIndex[x][k];
+        r.appPos[k] = run.AppmatchIndex[x][k];
     }
     return r;
 }

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "engine/match_values.h"
+#include "engine/run_state.h"
 #include "loading/stores.h"
+#include "project/report_options.h"
 
 namespace qav {
 
-class Context;
-
 // Results of the pair evaluator.
-enum : int {
+enum PairResult : int {
     kPairInvalid = -1,  // the inner record lacks a value a rule in force needs; not compared
     kPairNoMatch = 0,
     kPairMatch = 1,
@@ -32,10 +32,11 @@ struct MatchRules {
     std::array<int, 4> appPos{};  // [rule 1..3] AppmatchIndex: slot in the app's records
     bool strictCase = true;       // MatchStrictCase
 
-    // Application `app` with its MatchRuleCode as qavRepMultiMatchSetup left it.
-    static MatchRules Of(const Context& ctx, int app);
+    // Application `app` as rule set-up left it in the run record (with its MatchRuleCode as
+    // qavRepMultiMatchSetup resolved it), compared as the options say.
+    static MatchRules Of(const xRepVarR& run, const ReportOptions& options, int app);
     // The same with a given code (cascade keeps one code per application).
-    static MatchRules Of(const Context& ctx, int app, int code);
+    static MatchRules Of(const xRepVarR& run, const ReportOptions& options, int app, int code);
 
     // The slots of the outer and of the inner record.
     const std::array<int, 4>& outerPos(MatchDirection d) const {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +34,6 @@ struct BusRulePlan {
     // The last schema-map row evaluated (the working fields are left holding it).
     std::int32_t lastRow = 0;
 };
-
-// Direction B's candidates gathered by a direction-A pass (the matching passes' own).
-struct GatheredCandidates;
 
 // The run's working record. Cleared at the start of every run; the loaders, the engine and
 // the output files read and write it during the run.
@@ -103,9 +99,14 @@ struct xRepVarR {
     // [2..5]: what the business-rule evaluation works out at an application's first pair
     // of the run and reuses for every later pair.
     std::array<BusRulePlan, 6> BusRulePlans;
-    // What the last App1 -> application pass gathered for the pass back; taken by that pass.
-    std::shared_ptr<GatheredCandidates> gatheredForB;
 };
+
+// Application masks: application n is bit n (App1 = 2 ... App5 = 32).
+constexpr int AppBit(int app) {
+    return 1 << app;
+}
+constexpr int kApp1Bit = AppBit(1);
+constexpr int kAllAppsMask = 62;  // App1 to App5
 
 // The applications of a run.
 struct RunSelection {

@@ -11,36 +11,35 @@
 #include "output/log_rows.h"
 #include "output/report_files.h"
 #include "output/stats.h"
-#include "shell/context.h"
 
 namespace qav {
 
 namespace {
 
-// Aindex and Bindex entries.
+// Entries of the identity and check positions.
 enum : std::size_t { kAUid = 0, kAFirst = 1, kALast = 2, kANaming = 3, kADn = 4 };
 enum : std::size_t { kBManager = 0, kBLastLogon = 1, kBLastLogon2 = 2, kBEntitlement = 3 };
 
-bool ValidApp(int e) {
-    return e >= 1 && e <= kAppCount;
+bool ValidApp(int app) {
+    return app >= 1 && app <= kAppCount;
 }
 
 // The application of a mask value: 2 -> 1, 4 -> 2 ... 32 -> 5; 0 for any other value.
 int AppOfMask(int mask) {
-    for (int e = 1; e <= kAppCount; ++e) {
-        if (mask == (1 << e)) return e;
+    for (int app = 1; app <= kAppCount; ++app) {
+        if (mask == AppBit(app)) return app;
     }
     return 0;
 }
 
-// The position of e's account-control attribute; 0 when it is not configured, has no
-// "enabled" value or is not loaded.
-int AccntCtrlPosition(const Context& ctx, int e) {
-    const auto k = static_cast<std::size_t>(e);
+// The position of the application's account-control attribute; 0 when it is not
+// configured, has no "enabled" value or is not loaded.
+int AccntCtrlPosition(const Project& project, const Stores& stores, int app) {
+    const auto k = static_cast<std::size_t>(app);
     // Without an "enabled" value no account could ever count as enabled, and every account
     // would be reported as not enabled.
-    if (IsNullValue(ctx.project.ent.EntityAccntCtrlAttrVal[k].view())) return 0;
-    return PositionOfName(ctx.stores, e, UpperAscii(ctx.project.ent.EntityAccntCtrlAttr[k].view()));
+    if (IsNullValue(project.ent.EntityAccntCtrlAttrVal[k].view())) return 0;
+    return PositionOfName(stores, app, UpperAscii(project.ent.EntityAccntCtrlAttr[k].view()));
 }
 
 std::string_view TrimBlanksAndTabs(std::string_view v) {
@@ -64,12 +63,13 @@ void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
     if (m <= 2) ++y;
 }
 
-void Dormancy(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordRef rec,
-              qavGlobStatsR& stats) {
-    const auto k = static_cast<std::size_t>(e);
+void Dormancy(const RunRecords& records, int app, const SelfIdentityPositions& identity, int pos,
+              RecordRef rec) {
+    qavGlobStatsR& stats = records.stats;
+    const auto k = static_cast<std::size_t>(app);
     const std::string_view raw = rec.slot(pos);
     const std::string t = IsNumericText(raw) ? FileTimeToText(raw) : std::string(raw);
-    const std::string& cutOff = ctx.report.dateCutOff;
+    const std::string& cutOff = records.report.dateCutOff;
     std::string message;
     switch (LogonDateCheck(cutOff, t)) {
         case LogonDate::NoDate:
@@ -85,15 +85,17 @@ void Dormancy(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordRef r
             message = "Last Logon ok " + t;
             break;
     }
-    SelfRow(ctx, e, Aindex, rec, message, "self-account_quiescence");
+    SelfRow(records.reportSink(), records.project, app, identity, rec, message,
+            "self-account_quiescence");
 }
 
-void Entitlements(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordRef rec,
-                  qavGlobStatsR& stats) {
-    const auto k = static_cast<std::size_t>(e);
+void Entitlements(const RunRecords& records, int app, const SelfIdentityPositions& identity,
+                  int pos, RecordRef rec) {
+    qavGlobStatsR& stats = records.stats;
+    const auto k = static_cast<std::size_t>(app);
     const std::string_view list = rec.slot(pos);
     if (IsNullValue(list)) return;
-    std::string_view sep = ctx.project.ent.EntityCSVentitlementdelim[k].view();
+    std::string_view sep = records.project.ent.EntityCSVentitlementdelim[k].view();
     if (sep.empty()) sep = ",";
     std::int32_t count = 0;
     std::string rest(list);
@@ -112,9 +114,10 @@ void Entitlements(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordR
         }
         if (IsNullValue(item)) continue;
         ++count;
-        if (AuxValueOf(ctx.project, ctx.stores, e, item, value) == kAuxFound) {
+        if (AuxValueOf(records.project, records.stores, app, item, value) == kAuxFound) {
             ++stats.ElevatedPrivUsers[k];
-            SelfRow(ctx, e, Aindex, rec, "Member of entitlement:" + item, "self-entitlement");
+            SelfRow(records.reportSink(), records.project, app, identity, rec,
+                    "Member of entitlement:" + item, "self-entitlement");
         }
     }
     stats.NumberofGroupsBelongedTo[k] = count;
@@ -122,43 +125,44 @@ void Entitlements(Context& ctx, int e, const indexArr5& Aindex, int pos, RecordR
 
 }  // namespace
 
-indexArr5 SelfIdentityIndex(const Context& ctx, int e) {
-    if (!ValidApp(e)) return {};
-    const auto k = static_cast<std::size_t>(e);
-    const EntityR& ent = ctx.project.ent;
-    return {PositionOfRow(ctx.stores, e, ent.EntUIDIdx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntFirstNameIdx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntLastNameIdx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntNamingIdx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntdnIdx[k])};
+SelfIdentityPositions SelfIdentityIndex(const Project& project, const Stores& stores, int app) {
+    if (!ValidApp(app)) return {};
+    const auto k = static_cast<std::size_t>(app);
+    const EntityR& ent = project.ent;
+    return {PositionOfRow(stores, app, ent.EntUIDIdx[k]),
+            PositionOfRow(stores, app, ent.EntFirstNameIdx[k]),
+            PositionOfRow(stores, app, ent.EntLastNameIdx[k]),
+            PositionOfRow(stores, app, ent.EntNamingIdx[k]),
+            PositionOfRow(stores, app, ent.EntdnIdx[k])};
 }
 
-indexArr5 SelfCheckIndex(const Context& ctx, int e) {
-    if (!ValidApp(e)) return {};
-    const auto k = static_cast<std::size_t>(e);
-    const EntityR& ent = ctx.project.ent;
-    return {PositionOfRow(ctx.stores, e, ent.EntMGRIdx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntLLOG1Idx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntLLOG2Idx[k]),
-            PositionOfRow(ctx.stores, e, ent.EntENTMTIdx[k]), 0};
+SelfCheckPositions SelfCheckIndex(const Project& project, const Stores& stores, int app) {
+    if (!ValidApp(app)) return {};
+    const auto k = static_cast<std::size_t>(app);
+    const EntityR& ent = project.ent;
+    return {PositionOfRow(stores, app, ent.EntMGRIdx[k]),
+            PositionOfRow(stores, app, ent.EntLLOG1Idx[k]),
+            PositionOfRow(stores, app, ent.EntLLOG2Idx[k]),
+            PositionOfRow(stores, app, ent.EntENTMTIdx[k]), 0};
 }
 
-int SelfRow(Context& ctx, int e, const indexArr5& Aindex, RecordRef rec, std::string_view message,
-            std::string_view kind) {
-    const std::string d = ReportDelimiter(ctx.project);
+ReportResult SelfRow(ReportSink sink, const Project& project, int app,
+                     const SelfIdentityPositions& identity, RecordRef rec, std::string_view message,
+                     std::string_view kind) {
+    const std::string d = ReportDelimiter(project);
     const std::string empty = Quoted({});
     std::string row = "B" + d + empty + d;
-    row += Quoted(ctx.project.ent.systemname[static_cast<std::size_t>(e)].view());
+    row += Quoted(project.ent.systemname[static_cast<std::size_t>(app)].view());
     row += d + Quoted(kind);
     for (int i = 0; i < 5; ++i) row += d + empty;
     row += d;  // field 10 is empty
     for (std::size_t i : {kADn, kANaming, kAUid, kAFirst, kALast}) {
-        row += d + Quoted(rec.slot(Aindex[i]));
+        row += d + Quoted(rec.slot(identity[i]));
     }
     row += d;  // field 16 is empty
     row += d + Quoted(message);
-    WriteChannelLine(ctx.reportSink(), kChannelBusRules, row);
-    return ReportWriteStatus(ctx.output);
+    WriteChannelLine(sink, kChannelBusRules, row);
+    return ReportWriteStatus(sink.output);
 }
 
 std::string FileTimeToText(std::string_view v) {
@@ -223,23 +227,26 @@ LogonDate LogonDateCheck(std::string_view cutOff, std::string_view t) {
     return dateValue < cutOffValue ? LogonDate::Before : LogonDate::NotBefore;
 }
 
-int qavSelfProcess(Context& ctx, int e, const indexArr5& Aindex, const indexArr5& Bindex,
-                   RecordRef rec, qavGlobStatsR& stats) {
-    if (!ValidApp(e)) return 0;
-    return qavSelfProcess(ctx, e, Aindex, Bindex, AccntCtrlPosition(ctx, e), rec, stats);
+int qavSelfProcess(const RunRecords& records, int app, const SelfIdentityPositions& identity,
+                   const SelfCheckPositions& checks, RecordRef rec) {
+    if (!ValidApp(app)) return kSelfAnalysisDone;
+    return qavSelfProcess(records, app, identity, checks,
+                          AccntCtrlPosition(records.project, records.stores, app), rec);
 }
 
-int qavSelfProcess(Context& ctx, int e, const indexArr5& Aindex, const indexArr5& Bindex,
-                   int accntCtrlPos, RecordRef rec, qavGlobStatsR& stats) {
-    if (!ValidApp(e)) return 0;
-    const auto k = static_cast<std::size_t>(e);
+int qavSelfProcess(const RunRecords& records, int app, const SelfIdentityPositions& identity,
+                   const SelfCheckPositions& checks, int accntCtrlPos, RecordRef rec) {
+    if (!ValidApp(app)) return kSelfAnalysisDone;
+    const auto k = static_cast<std::size_t>(app);
+    qavGlobStatsR& stats = records.stats;
 
-    if (Bindex[kBLastLogon] != 0) Dormancy(ctx, e, Aindex, Bindex[kBLastLogon], rec, stats);
+    if (checks[kBLastLogon] != 0) Dormancy(records, app, identity, checks[kBLastLogon], rec);
 
-    if (Bindex[kBManager] != 0) {
-        if (IsBlank(rec.slot(Bindex[kBManager]))) {
+    if (checks[kBManager] != 0) {
+        if (IsBlank(rec.slot(checks[kBManager]))) {
             ++stats.UsersWithoutManagers[k];
-            SelfRow(ctx, e, Aindex, rec, "User does not have a manager", "self-no_manager");
+            SelfRow(records.reportSink(), records.project, app, identity, rec,
+                    "User does not have a manager", "self-no_manager");
         } else {
             ++stats.UsersWithManagers[k];
         }
@@ -248,33 +255,36 @@ int qavSelfProcess(Context& ctx, int e, const indexArr5& Aindex, const indexArr5
     if (accntCtrlPos != 0) {
         const std::string_view v = rec.slot(accntCtrlPos);
         // Exact, case-sensitive: "true" is not the enabled value "TRUE" here.
-        if (!IsNullValue(v) && v != ctx.project.ent.EntityAccntCtrlAttrVal[k].view()) {
+        if (!IsNullValue(v) && v != records.project.ent.EntityAccntCtrlAttrVal[k].view()) {
             ++stats.DisabledUsers[k];
-            SelfRow(ctx, e, Aindex, rec, "User NOT enabled:" + std::string(v), "self-acntctrl");
+            SelfRow(records.reportSink(), records.project, app, identity, rec,
+                    "User NOT enabled:" + std::string(v), "self-acntctrl");
         }
     }
 
-    if (Bindex[kBEntitlement] != 0) Entitlements(ctx, e, Aindex, Bindex[kBEntitlement], rec, stats);
-    return 0;
+    if (checks[kBEntitlement] != 0)
+        Entitlements(records, app, identity, checks[kBEntitlement], rec);
+    return kSelfAnalysisDone;
 }
 
-int qavRepSelfEntX(Context& ctx, int CheckEntXsys, int /*xRCEntPrim*/) {
-    const int e = AppOfMask(CheckEntXsys);
-    if (e == 0) return 0;
-    const auto k = static_cast<std::size_t>(e);
-    ctx.run.systemtype[k] = ctx.project.ent.systemtype[k].view();
-    ctx.run.systemname[k] = ctx.project.ent.systemname[k].view();
-    ctx.stats.EntSysName[k] = ctx.project.ent.systemname[k].view();
+int qavRepSelfEntX(const RunRecords& records, int appMask) {
+    const int app = AppOfMask(appMask);
+    if (app == 0) return kSelfAnalysisDone;
+    const auto k = static_cast<std::size_t>(app);
+    const EntityR& ent = records.project.ent;
+    records.run.systemtype[k] = ent.systemtype[k].view();
+    records.run.systemname[k] = ent.systemname[k].view();
+    records.stats.EntSysName[k] = ent.systemname[k].view();
 
-    const indexArr5 Aindex = SelfIdentityIndex(ctx, e);
-    const indexArr5 Bindex = SelfCheckIndex(ctx, e);
-    const int accntCtrlPos = AccntCtrlPosition(ctx, e);
-    for (AccountView account : ctx.stores[e].accounts) {
-        ctx.stats.EntRepObjectCounted[k] = 0;
-        qavSelfProcess(ctx, e, Aindex, Bindex, accntCtrlPos, account, ctx.stats);
-        if (ctx.StopRequested) break;
+    const SelfIdentityPositions identity = SelfIdentityIndex(records.project, records.stores, app);
+    const SelfCheckPositions checks = SelfCheckIndex(records.project, records.stores, app);
+    const int accntCtrlPos = AccntCtrlPosition(records.project, records.stores, app);
+    for (AccountView account : records.stores[app].accounts) {
+        records.stats.EntRepObjectCounted[k] = 0;
+        qavSelfProcess(records, app, identity, checks, accntCtrlPos, account);
+        if (records.stopRequested) break;
     }
-    return 0;
+    return kSelfAnalysisDone;
 }
 
 }  // namespace qav

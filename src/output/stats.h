@@ -10,6 +10,9 @@ namespace qav {
 // Per-application counters: entry 0 a total where one is kept, 1..5 the applications.
 using AppCounts = std::array<std::int32_t, 6>;
 
+// EntReportRunStatus1: whether a report run is in progress (a stop request clears it).
+enum RunStatus : std::int8_t { kRunIdle = 0, kRunInProgress = 1 };
+
 // What a run found, counted per application. Cleared when a run starts and when a report
 // is cleared.
 struct qavGlobStatsR {

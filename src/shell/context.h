@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/host.h"
 #include "base/system_log.h"
+#include "engine/run_records.h"
 #include "engine/run_state.h"
 #include "loading/stores.h"
 #include "output/log_rows.h"
@@ -19,6 +20,14 @@
 
 namespace qav {
 
+// The report state byte (ShellState::ReportRunState).
+enum ReportRunStateCode : std::uint8_t {
+    kReportNeverRun = 0,
+    kReportRan = 1,
+    kReportCleared = 10,
+    kReportSelectionChanged = 11,  // the application selection changed since the last run
+};
+
 // Start-up and folder state owned by the shell.
 struct ShellState {
     bool StartupDone = false;
@@ -28,9 +37,8 @@ struct ShellState {
     std::string StartFolderOriginal;  // the untouched copy
     std::string ProjectWorkFolder;
     std::string ReportWorkFolder;
-    // The report state byte: 0 never run, 1 a report ran, 10 cleared, 11 the application
-    // selection changed since the last run.
-    std::uint8_t ReportRunState = 0;
+    // The report state byte (ReportRunStateCode).
+    std::uint8_t ReportRunState = kReportNeverRun;
     // A report run is executing. The Stop button clears EntReportRunStatus1 at once, while
     // the stopped run still finishes its current step; this keeps a second run out until then.
     bool RunActive = false;
@@ -76,6 +84,11 @@ public:
     }
     StatsSources statsSources() {
         return {stats, report, project, run.qavEntitySelfAn != 0, now()};
+    }
+    // What a matching or self-analysis pass is handed from here.
+    RunRecords runRecords() {
+        return {project, report, stores, run,           stats,
+                output,  syslog, host,   StopRequested, selection.AppMask};
     }
 };
 

@@ -67,7 +67,7 @@ void ComputeAppMask(Context& ctx, const std::array<std::uint8_t, 6>& flags) {
     ctx.report.inclusion.qavEntityComboSelect = mask;
 }
 
-// Step 2: the selection weights App1 = 100, App2 = 1, App3 = 8, App4 = 16, App5 = 32. A
+// The selection check: weights App1 = 100, App2 = 1, App3 = 8, App4 = 16, App5 = 32. A
 // single application switches self analysis on; several without App1 are refused unless
 // self analysis is on.
 bool SelectionAccepted(Context& ctx) {
@@ -101,51 +101,62 @@ void SwitchSelfAnalysisOn(Context& ctx) {
 
 // The self variant: every application of the mask in ascending order, App1 first.
 int RunSelfVariant(Context& ctx) {
-    for (int n : SelectionApps(ctx.selection.AppMask)) qavRepSelfEntX(ctx, 1 << n, 1);
+    const RunRecords records = ctx.runRecords();
+    for (int n : SelectionApps(ctx.selection.AppMask)) qavRepSelfEntX(records, AppBit(n));
     ctx.run.Count = 1;
     return ReportWriteStatus(ctx.output);
 }
 
 // The parallel variant for each application of the mask: both passes of one application
-// complete before the next one starts.
+// complete before the next one starts; what the first gathers is handed to the second.
 int RunParallelVariant(Context& ctx) {
-    for (int X : SelectionApps(ctx.selection.AppMask)) {
-        if (X == 1) continue;
-        int r = qavRepParallelEnt1EntX(ctx, X, 1);
-        if (r != 0) return r;
-        EntPrintInfo(ctx, X, 1);
+    using enum PassDirection;
+    const RunRecords records = ctx.runRecords();
+    for (int app : SelectionApps(ctx.selection.AppMask)) {
+        if (app == 1) continue;
+        PassBackCandidates gathered;
+        int r = qavRepParallelEnt1EntX(records, app, kApp1ToApp, gathered);
+        if (r != kPassCompleted) return r;
+        EntPrintInfo(ctx, app, kApp1ToApp);
         ctx.run.Count = 1;
-        r = qavRepParallelEnt1EntX(ctx, X, 2);
-        if (r != 0) return r;
-        EntPrintInfo(ctx, X, 2);
+        r = qavRepParallelEnt1EntX(records, app, kAppToApp1, gathered);
+        if (r != kPassCompleted) return r;
+        EntPrintInfo(ctx, app, kAppToApp1);
     }
     return 0;
 }
 
 int RunCascadeVariant(Context& ctx) {
-    const int r = qavRepCascadeEnt1EntX(ctx, ctx.selection.AppMask, 1);
-    if (r != 0) return r;
-    for (int X : SelectionApps(ctx.selection.AppMask)) {
-        if (X != 1) EntPrintInfo(ctx, X, 1);
+    const int r = qavRepCascadeEnt1EntX(ctx.runRecords(), ctx.selection.AppMask);
+    if (r != kPassCompleted) return r;
+    for (int app : SelectionApps(ctx.selection.AppMask)) {
+        if (app != 1) EntPrintInfo(ctx, app, PassDirection::kApp1ToApp);
     }
     ctx.run.Count = 1;
     return 0;
 }
 
 bool IsSingleApp(int mask) {
-    return mask == 2 || mask == 4 || mask == 8 || mask == 16 || mask == 32;
+    for (int app = 1; app <= kAppCount; ++app) {
+        if (mask == AppBit(app)) return true;
+    }
+    return false;
 }
 
-// Step 23. Returns 0 when a report was produced, -1 when the loaded set makes no report,
-// otherwise the issue code.
+// What Dispatch returns when the loaded applications make no report.
+constexpr int kNoReportForSet = -1;
+
+// Runs the variant the loaded applications and the options call for: self analysis, then
+// parallel or cascade matching. Returns 0 when a report was produced, kNoReportForSet when
+// the loaded set makes no report, otherwise the issue code.
 int Dispatch(Context& ctx) {
     const int mask = ctx.selection.AppMask;
-    const bool withApp1 = (mask & 2) != 0;
+    const bool withApp1 = (mask & kApp1Bit) != 0;
     if (mask == 0) {
         ctx.host.showMessage(
             "Please click on the Primary App1 (ID Vault) and one or more other system to select "
             "for a report");
-        return -1;
+        return kNoReportForSet;
     }
     if (IsSingleApp(mask)) {
         if (ctx.report.options.SelfAnalysis == 0) SwitchSelfAnalysisOn(ctx);
@@ -156,7 +167,7 @@ int Dispatch(Context& ctx) {
         ctx.host.showMessage(
             "Please click on the Primary App1 (ID Vault) and one or more other system to select "
             "for a report - click Entity Self Analysis if performing ");
-        return -1;
+        return kNoReportForSet;
     }
     if (ctx.report.options.SelfAnalysis != 0) {
         const int r = RunSelfVariant(ctx);
@@ -179,14 +190,15 @@ RunResult Issue(Context& ctx, int code) {
     return r;
 }
 
-// Step 24: files written out and closed, totals and statistics file, stores released.
+// The end of a completed run: files written out and closed, totals and statistics file, stores
+// released.
 RunResult Complete(Context& ctx, long long progressMax) {
     qavGlobStatsR& st = ctx.stats;
     st.qavRepCtrlReportDateStop = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
     ctx.host.addProgressLine("..Complete! " + st.qavRepCtrlReportDateStop.str());
     ctx.host.selectLastProgressLine();
     if (FlushLogFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
-    st.EntReportRunStatus1 = 0;
+    st.EntReportRunStatus1 = kRunIdle;
     ctx.host.setStatus("Status: Complete!");
     ctx.host.setProgress(progressMax);
     ctx.log("Report complete");
@@ -207,7 +219,8 @@ RunResult Complete(Context& ctx, long long progressMax) {
     return r;
 }
 
-// Steps 15 and 16: every loadable application, App1 first.
+// Every loadable application, App1 first: side files, then accounts; the mask of those
+// loaded.
 int LoadApplications(Context& ctx) {
     const EntityR& ent = ctx.project.ent;
     for (int n = 1; n <= kAppCount; ++n) {
@@ -254,7 +267,8 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     Project& p = ctx.project;
     ReportConfig& rc = ctx.report;
 
-    // Steps 1 to 4.
+    // The selection checked, an unsaved project offered for saving, an earlier report
+    // cleared on request (which ends this request).
     ctx.StopRequested = false;
     if (!SelectionAccepted(ctx)) return {};
     if (p.state.ProjectModified != 0) {
@@ -268,27 +282,28 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
         if (!ctx.host.askYesNo("Report already run. Clear current report?")) return {};
         ClearRunRecords(ctx);
         qavReportClear(ctx);
-        st.EntReportRunStatus1 = 0;
+        st.EntReportRunStatus1 = kRunIdle;
         RunResult r;
         r.end = RunEnd::kCleared;
         return r;
     }
 
-    // Steps 5 to 8.
+    // A fresh run: records and report files reset, start time, mode, report identifier and
+    // folder.
     ClearRunRecords(ctx);
     ResetReportFiles(ctx.output);
     sel.ReportRun = 1;
     st.qavRepCtrlReportDateStart = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
     ctx.host.setProgress(0);
-    st.EntReportRunStatus1 = 1;
-    ctx.shell.ReportRunState = 1;
+    st.EntReportRunStatus1 = kRunInProgress;
+    ctx.shell.ReportRunState = kReportRan;
     ctx.run.qavReportMode = rc.reportMode == kModeCascade ? kModeCascade : kModeParallel;
     rc.inclusion.CustName = p.rec.CustName.view();
     MakeReportUID(ctx.report, ReportUidMode::Renew, ctx.now());
     ctx.run.xRepBasePath = ResolveFolder(ctx, FolderCode::ReportProject, 0);
     ctx.host.clearProgressLines();
 
-    // Step 9: change files first; they must exist before anything is loaded.
+    // Change files first; they must exist before anything is loaded.
     for (int n = 1; n <= kAppCount; ++n) {
         if (sel.AppSelection[Ix(n)] != 1) continue;
         if (CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), n) != 0)
@@ -300,7 +315,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
         if (n >= 2) p.rec.AccountStoreLoaded[Ix(n)] = loadable ? kStoreEmpty : kStoreNoInput;
     }
 
-    // Steps 10 to 14.
+    // The run record's options and the log file names.
     ctx.host.setStatus("Status: Init");
     ctx.host.pump();
     rc.memLoad = 1;
@@ -316,7 +331,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.host.addProgressLine("..Report Start: " + st.qavRepCtrlReportDateStart.str());
     ComputeAppMask(ctx, sel.LoadSelection);
 
-    // Steps 15 to 17.
+    // Loading.
     const int loaded = LoadApplications(ctx);
     if (loaded != 0) return Issue(ctx, loaded);
     const bool cascade = ctx.run.qavReportMode == kModeCascade;
@@ -326,7 +341,8 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.host.selectLastProgressLine();
     ctx.host.pump();
 
-    // Steps 18 to 22.
+    // A stop during loading ends here; otherwise the report files are created with their
+    // headers and the progress bar sized.
     if (ctx.StopRequested) {
         ctx.log("Report stopped");
         return Issue(ctx, kIssueStoppedLoading);
@@ -353,9 +369,9 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     ctx.run.Count = 1;
     if (ctx.StopRequested) return Issue(ctx, kIssueStoppedBeforeDispatch);
 
-    // Step 23.
+    // Processing.
     const int dispatched = Dispatch(ctx);
-    if (dispatched < 0) {
+    if (dispatched == kNoReportForSet) {
         CloseReportFiles(ctx.reportSink());
         qavReportClear(ctx);
         RunResult r;
@@ -377,14 +393,14 @@ std::string LoadIssueText(int app) {
     return "Issue loading App " + Num(app) + " file..check config.. Report will exit...";
 }
 
-RunResult ReportMenuRun1Click(Context& ctx, const RunHooks& hooks) {
-    if (ctx.stats.EntReportRunStatus1 == 1 || ctx.shell.RunActive) return {};
+RunResult RunReport(Context& ctx, const RunHooks& hooks) {
+    if (ctx.stats.EntReportRunStatus1 == kRunInProgress || ctx.shell.RunActive) return {};
     ActiveRun active(ctx);
     return Run(ctx, hooks);
 }
 
-bool StopBitBtn1Click(Context& ctx) {
-    if (ctx.stats.EntReportRunStatus1 != 1) return false;
+bool AskToStopReport(Context& ctx) {
+    if (ctx.stats.EntReportRunStatus1 != kRunInProgress) return false;
     if (!ctx.host.askYesNo("Stop Current Report Run?")) return false;
     RequestReportStop(ctx);
     return true;
@@ -394,7 +410,7 @@ void RequestReportStop(Context& ctx) {
     ctx.host.addProgressLine("");
     ctx.host.addProgressLine("Stopping Report...");
     ctx.host.addProgressLine("");
-    ctx.stats.EntReportRunStatus1 = 0;
+    ctx.stats.EntReportRunStatus1 = kRunIdle;
     ctx.StopRequested = true;
 }
 
@@ -417,7 +433,7 @@ void ReportIssue(Context& ctx, int code) {
     // would hold a half-written report until the next run.
     CloseReportFiles(ctx.reportSink());
     ReleaseRunStores(ctx);
-    ctx.stats.EntReportRunStatus1 = 0;
+    ctx.stats.EntReportRunStatus1 = kRunIdle;
     ctx.selection.ProgressDrawMode = kDrawIdle;
 }
 
@@ -427,10 +443,10 @@ void qavReportClear(Context& ctx) {
     ctx.run.qavActiveApp = 0;
     ctx.run.qavReportMode = 0;
     ctx.host.setProgress(0);
-    ctx.stats.EntReportRunStatus1 = 0;
+    ctx.stats.EntReportRunStatus1 = kRunIdle;
     MakeReportUID(ctx.report, ReportUidMode::Clear, ctx.now());
     ctx.selection.ReportRun = 0;
-    ctx.shell.ReportRunState = 10;
+    ctx.shell.ReportRunState = kReportCleared;
     ReleaseRunStores(ctx);
     ctx.host.clearProgressLines();
     // The project goes through its loading state while the window is reset, then back to
@@ -444,22 +460,23 @@ void qavReportClear(Context& ctx) {
     state.ProjectUIState = before;
 }
 
-void EntPrintInfo(Context& ctx, int X, int direction) {
-    if (X < 2 || X > kAppCount) return;
+void EntPrintInfo(Context& ctx, int app, PassDirection direction) {
+    if (app < 2 || app > kAppCount) return;
+    const std::size_t k = Ix(app);
     const qavGlobStatsR& st = ctx.stats;
     const std::string t1 = ctx.project.ent.systemtype[1].str();
-    const std::string tx = ctx.project.ent.systemtype[Ix(X)].str();
-    const std::string x = Num(X);
-    if (direction == 1) {
+    const std::string tx = ctx.project.ent.systemtype[k].str();
+    const std::string x = Num(app);
+    if (direction == PassDirection::kApp1ToApp) {
         ctx.host.showLabel("VaultEnt" + x + "MatchLabel1",
-                           t1 + " to " + tx + " match:" + Num(st.IDVtoEntXmatches[Ix(X)]));
+                           t1 + " to " + tx + " match:" + Num(st.IDVtoEntXmatches[k]));
         ctx.host.showLabel("VaultEnt" + x + "OrphansLabel1",
-                           t1 + " to " + tx + " orphans:" + Num(st.IDVtoEntXorphans[Ix(X)]));
-    } else if (direction == 2) {
+                           t1 + " to " + tx + " orphans:" + Num(st.IDVtoEntXorphans[k]));
+    } else if (direction == PassDirection::kAppToApp1) {
         ctx.host.showLabel("Ent" + x + "VaultMatchLabel1",
-                           tx + " to " + t1 + " match:" + Num(st.EntXtoIDVmatches[Ix(X)]));
+                           tx + " to " + t1 + " match:" + Num(st.EntXtoIDVmatches[k]));
         ctx.host.showLabel("Ent" + x + "VaultOrphansLabel1",
-                           tx + " to " + t1 + " orphans:" + Num(st.EntXtoIDVorphans[Ix(X)]));
+                           tx + " to " + t1 + " orphans:" + Num(st.EntXtoIDVorphans[k]));
     }
 }
 

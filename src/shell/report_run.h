@@ -4,18 +4,22 @@
 #include <functional>
 #include <string>
 
+#include "engine/matching_passes.h"
+
 namespace qav {
 
 class Context;
 
-// Issue codes of a report run besides the loader's (Part of the load driver: 1..5, 8, 22,
-// 77), the rule set-up's (an application number or an application mask) and the output's
-// (103 report file not created, 104 report file not written, 123 rectification file not
-// created).
-constexpr int kIssueStoppedLoading = 120;
-constexpr int kIssueStoppedBeforeDispatch = 121;
+// Issue codes of a report run's own, besides those it passes on: the loader's (LoadCode:
+// 1..5, 8, 22, 77), the rule set-up's (an application number or an application mask) and
+// the output's (ReportResult: 103 report file not created, 104 report file not written, 123
+// rectification file not created).
+enum RunIssue : int {
+    kIssueStoppedLoading = 120,
+    kIssueStoppedBeforeDispatch = 121,
+};
 
-// How a click on Run ended.
+// How a report run ended.
 enum class RunEnd : std::uint8_t {
     kNotStarted,  // a run was in progress, the selection was refused, or the
                   // "Report already run" question was answered No
@@ -39,13 +43,13 @@ struct RunHooks {
     std::function<void()> saveProject;
 };
 
-// `ReportMenuRun1Click`: one complete report run over the applications the user selected
-// (ctx.selection.AppSelection) with the report options in ctx.report.
-RunResult ReportMenuRun1Click(Context& ctx, const RunHooks& hooks = {});
+// One complete report run over the applications the user selected
+// (ctx.selection.AppSelection) with the report options in ctx.report (the Run menu item).
+RunResult RunReport(Context& ctx, const RunHooks& hooks = {});
 
-// `StopBitBtn1Click`: while a run is in progress asks "Stop Current Report Run?"; Yes
-// requests the stop. Returns true when a stop was requested.
-bool StopBitBtn1Click(Context& ctx);
+// While a run is in progress asks "Stop Current Report Run?"; Yes requests the stop (the
+// Stop button). Returns true when a stop was requested.
+bool AskToStopReport(Context& ctx);
 // The stop itself (the Yes answer, or an interrupt of the command line): three progress
 // lines, the run status cleared and StopRequested set.
 void RequestReportStop(Context& ctx);
@@ -58,9 +62,9 @@ void ReportIssue(Context& ctx, int code);
 // progress list, inclusion flags).
 void qavReportClear(Context& ctx);
 
-// `Ent2PrintInfo` .. `Ent5PrintInfo`: the match and orphan labels of application X after its
-// direction 1 (App1 to X) or 2 (X to App1) completed.
-void EntPrintInfo(Context& ctx, int X, int direction);
+// `Ent2PrintInfo` .. `Ent5PrintInfo`: the match and orphan labels of application `app` after
+// its pass in `direction` completed.
+void EntPrintInfo(Context& ctx, int app, PassDirection direction);
 
 // The texts of the run (exposed for tests and the front ends).
 std::string NoRecordsText(int app);

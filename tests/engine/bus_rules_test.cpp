@@ -171,7 +171,7 @@ TEST_F(BusRulesTest, DataFlowFindingsByDirectionAndValues) {
             EntSystemMemR rb = b2;
             ra.setSlot(5, v.app1);
             rb.setSlot(4, v.app);
-            qavBusRuleProcess(ctx, 2, ra, rb);
+            qavBusRuleProcess(ctx.runRecords(), 2, ra, rb);
 
             const bool finding = f.verb != nullptr && v.differ;
             const bool app1Wins =
@@ -216,7 +216,7 @@ TEST_F(BusRulesTest, FindingsOfBothDirectionsWriteEveryFile) {
     ctx.run.Count = 4;
     MapRow(3, 1, "title#title", "IDV", "sync", "ignore");
     MapRow(3, 2, "sn#sn", "App", "sync", "sync");
-    qavBusRuleProcess(ctx, 3, a, b3);
+    qavBusRuleProcess(ctx.runRecords(), 3, a, b3);
     CloseFiles();
 
     const std::string m1 = "Vault title:Manager will overwrite Corp AD title:Mgr";
@@ -256,7 +256,7 @@ TEST_F(BusRulesTest, FindingsOfBothDirectionsWriteEveryFile) {
 
 TEST_F(BusRulesTest, ParallelRunsStoreNothingForTheWideRow) {
     MapRow(3, 1, "title#title", "IDV", "sync", "ignore");
-    qavBusRuleProcess(ctx, 3, a, b3);
+    qavBusRuleProcess(ctx.runRecords(), 3, a, b3);
     EXPECT_FALSE(WideSlotsHaveFinding(ctx.output));
     EXPECT_EQ(ctx.stats.IDVimpactEntX[3], 1);
 }
@@ -270,7 +270,7 @@ TEST_F(BusRulesTest, ImpactedAccountCountedOnceUnderItsFirstKind) {
     EntSystemMemR other = b2;
     other.setSlot(2, "Anna");
     other.setSlot(3, "Lea");
-    qavBusRuleProcess(ctx, 2, a, other);  // three findings, the first App -> App1
+    qavBusRuleProcess(ctx.runRecords(), 2, a, other);  // three findings, the first App -> App1
     EXPECT_EQ(ctx.stats.EntXimpactIDV[2], 1);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 2);
     EXPECT_EQ(ctx.stats.EntXimpactIDVaccnt[2], 1);
@@ -278,20 +278,20 @@ TEST_F(BusRulesTest, ImpactedAccountCountedOnceUnderItsFirstKind) {
     EXPECT_EQ(ctx.stats.EntRepObjectCounted[2], 3);
 
     // A second account of App2 matching the same App1 account (multiple matches).
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 3);
     EXPECT_EQ(ctx.stats.IDVimpactEntXaccnt[2], 0);
     EXPECT_EQ(ctx.stats.EntRepObjectCounted[2], 4);
 
     // The next App1 account: the matching pass starts its count again.
     ctx.stats.EntRepObjectCounted[2] = 0;
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     EXPECT_EQ(ctx.stats.IDVimpactEntXaccnt[2], 1);
     EXPECT_EQ(ctx.stats.EntXimpactIDVaccnt[2], 1);
 
     // Hundreds of findings for one account do not wrap the byte back to "not counted".
     ctx.stats.EntRepObjectCounted[2] = 255;
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     EXPECT_EQ(ctx.stats.EntRepObjectCounted[2], 255);
     EXPECT_EQ(ctx.stats.IDVimpactEntXaccnt[2], 1);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 5);
@@ -336,7 +336,7 @@ TEST_F(BusRulesTest, MapRowsThatGiveNoFinding) {
         ctx.stats = qavGlobStatsR{};
         ctx.project.schemaMap.Clear();
         MapRow(2, c.row, c.pair, "IDV", "sync", "ignore");
-        qavBusRuleProcess(ctx, 2, a, b2);
+        qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
         EXPECT_EQ(ctx.stats.IDVimpactEntX[2], c.finding ? 1 : 0);
     }
     // The working fields hold the last row evaluated, other applications' are empty.
@@ -344,7 +344,7 @@ TEST_F(BusRulesTest, MapRowsThatGiveNoFinding) {
     NewRun();
     MapRow(2, 8, "title#jobTitle", "IDV", "sync", "ignore");
     ctx.run.VltEntXMapIDVx[3] = "stale";
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     EXPECT_EQ(ctx.run.VltEntXMapRep[2][1], "title#jobTitle");
     EXPECT_EQ(ctx.run.VltEntXMapRep[2][2], "IDV");
     EXPECT_EQ(ctx.run.VltEntXMapRep[2][3], "sync");
@@ -358,11 +358,11 @@ TEST_F(BusRulesTest, MapRowsThatGiveNoFinding) {
 // reads the map again.
 TEST_F(BusRulesTest, NewRunReadsTheChangedMap) {
     MapRow(2, 1, "title#jobTitle", "IDV", "sync", "ignore");
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     MapRow(2, 1, "title#jobTitle", "App", "sync", "sync");
     NewRun();
     ctx.stats.EntRepObjectCounted[2] = 0;
-    qavBusRuleProcess(ctx, 2, a, b2);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, b2);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 1);
     EXPECT_EQ(ctx.stats.EntXimpactIDV[2], 1);
 }
@@ -412,10 +412,10 @@ TEST_F(BusRulesTest, StrictCaseOffIgnoresWindows1252LetterCase) {
     ra.setSlot(5, "Chef d'\xE9quipe \x9A\xFF");
     rb.setSlot(4, "CHEF D'\xC9QUIPE \x8A\x9F");
     ctx.report.options.BusRuleStrictCase = 0;
-    qavBusRuleProcess(ctx, 2, ra, rb);
+    qavBusRuleProcess(ctx.runRecords(), 2, ra, rb);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 0);
     ctx.report.options.BusRuleStrictCase = 1;
-    qavBusRuleProcess(ctx, 2, ra, rb);
+    qavBusRuleProcess(ctx.runRecords(), 2, ra, rb);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 1);
 }
 
@@ -496,7 +496,7 @@ TEST_F(BusRulesTest, AccountControlCases) {
         ra.setSlot(6, c.app1Value);
         EntSystemMemR rb = c.x == 2 ? b2 : b3;
         rb.setSlot(c.x == 2 ? 5 : 6, c.appValue);
-        qavBusRuleProcess(ctx, c.x, ra, rb);
+        qavBusRuleProcess(ctx.runRecords(), c.x, ra, rb);
 
         const auto x = static_cast<std::size_t>(c.x);
         EXPECT_EQ(ctx.stats.AccntCtrlIDVactEntinact[x], c.counted == IDVactEntinact ? 1 : 0);
@@ -520,7 +520,7 @@ TEST_F(BusRulesTest, AccountControlRowByteForByte) {
     AccountControl(2, "enabled", "TRUE");
     EntSystemMemR rb = b2;
     rb.setSlot(5, "FALSE");
-    qavBusRuleProcess(ctx, 2, a, rb);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, rb);
     CloseFiles();
     EXPECT_EQ(BusRules(), R"(A,"Vault","HR DB","Acntctrl","cn=ann,o=v","ann","","Ann","Lee",,)"
                           R"("","alee","","Ann","Lee",,)"
@@ -551,7 +551,7 @@ TEST_F(BusRulesTest, AccountControlNotConfiguredOrNotLoaded) {
         NewRun();
         AccountControl(1, c.attr1, c.val1);
         AccountControl(2, c.attrX, c.valX);
-        qavBusRuleProcess(ctx, 2, a, rb);
+        qavBusRuleProcess(ctx.runRecords(), 2, a, rb);
         EXPECT_EQ(ctx.stats.AccntCtrlIDVactEntinact[2], 0);
         EXPECT_EQ(ctx.stats.AccntCtrlbothIDVEntinact[2], 0);
     }
@@ -566,7 +566,7 @@ TEST_F(BusRulesTest, AccountControlRowBeforeDataFlowRows) {
     MapRow(2, 1, "title#jobTitle", "IDV", "sync", "ignore");
     EntSystemMemR rb = b2;
     rb.setSlot(5, "FALSE");
-    qavBusRuleProcess(ctx, 2, a, rb);
+    qavBusRuleProcess(ctx.runRecords(), 2, a, rb);
     CloseFiles();
     const std::vector<std::string> lines = test::CrLfLines(BusRules());
     ASSERT_EQ(lines.size(), 2U);

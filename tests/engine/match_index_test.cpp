@@ -120,9 +120,10 @@ protected:
     MatchRules EmpNoOrMailRules() {
         SetRule(1, "empNo#employeeId");
         SetRule(2, "mail#email", "or");
-        EXPECT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
-        EXPECT_EQ(qavRepMultiMatchSetup(ctx, 2), 14);
-        MatchRules rules = MatchRules::Of(ctx, 2);
+        EXPECT_EQ(qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2),
+                  kRulesReady);
+        EXPECT_EQ(qavRepMultiMatchSetup(ctx.run, 2), 14);
+        MatchRules rules = MatchRules::Of(ctx.run, ctx.report.options, 2);
         rules.strictCase = false;
         return rules;
     }
@@ -185,10 +186,12 @@ TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForCompiledRules) {
             SetRule(r, text, op, bracket);
             what += " " + text + " " + op + bracket;
         }
-        if (qavReportEntAEntBinit(ctx, 2) != kRulesReady) continue;
+        if (qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2) !=
+            kRulesReady)
+            continue;
         ++compiled;
-        const int code = qavRepMultiMatchSetup(ctx, 2);
-        CompareAllPasses(MatchRules::Of(ctx, 2),
+        const int code = qavRepMultiMatchSetup(ctx.run, 2);
+        CompareAllPasses(MatchRules::Of(ctx.run, ctx.report.options, 2),
                          what + " (code " + std::to_string(code) + ", in force " +
                              std::to_string(ctx.run.EntityMultiMatch[2]) + ")",
                          tally);

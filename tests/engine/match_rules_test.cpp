@@ -24,13 +24,14 @@ const std::string kAppRule3 =
 class MatchRulesTest : public test::MatchFixture {
 protected:
     int Init() {
-        const int result = qavReportEntAEntBinit(ctx, 2);
+        const int result =
+            qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2);
         ctx.syslog.close();
         return result;
     }
     // Every match of every App2 account in App1 (direction B, nested scan).
     std::vector<std::vector<std::uint32_t>> AllMatches() {
-        const MatchRules rules = MatchRules::Of(ctx, 2);
+        const MatchRules rules = MatchRules::Of(ctx.run, ctx.report.options, 2);
         std::vector<std::vector<std::uint32_t>> all;
         EntSystemMemR outer;
         for (AccountView acc : ctx.stores[2].accounts) {
@@ -334,13 +335,15 @@ TEST_F(MatchRulesTest, CompilesRulesAndCodes) {
         set.op[5] = c.op3;
         set.bracket[5] = c.brkt3;
 
-        EXPECT_EQ(qavReportEntAEntBinit(local, 2), c.result);
+        EXPECT_EQ(qavReportEntAEntBinit(local.project, local.stores, local.run, local.stats,
+                                        local.syslog, 2),
+                  c.result);
         local.syslog.close();
         if (c.result == kRulesReady) {
             std::uint8_t multi = 0;
             std::uint8_t code = 0;
             std::uint8_t brkt = 0;
-            qavRepMultiMatchSetup(local, 2, multi, code, brkt);
+            qavRepMultiMatchSetup(local.run, 2, multi, code, brkt);
             EXPECT_EQ(multi, c.multi);
             EXPECT_EQ(local.run.EntityMultiMatchOp[2], c.op);
             EXPECT_EQ(brkt, c.brkt);
@@ -379,8 +382,10 @@ TEST_F(MatchRulesTest, EveryOperatorAndBracketCombinationHasItsCode) {
             SetRule(1, "empNo#employeeId");
             SetRule(2, "mail#email", o.o2, b.after2);
             SetRule(3, "sn#surname", o.o3, b.after3);
-            ASSERT_EQ(qavReportEntAEntBinit(ctx, 2), kRulesReady);
-            EXPECT_EQ(qavRepMultiMatchSetup(ctx, 2), b.base + o.offset);
+            ASSERT_EQ(
+                qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2),
+                kRulesReady);
+            EXPECT_EQ(qavRepMultiMatchSetup(ctx.run, 2), b.base + o.offset);
         }
     }
 }
@@ -437,7 +442,7 @@ TEST_F(MatchRulesTest, UnlocatedRuleFallsBackToRuleOneForValidityToo) {
     AddAccount(2, {{"employeeId", "42"}, {"email", ""}});
     AddAccount(2, {{"employeeId", "8"}, {"email", "x@y"}});
     ASSERT_EQ(Init(), kRulesReady);
-    EXPECT_EQ(qavRepMultiMatchSetup(ctx, 2), 0);
+    EXPECT_EQ(qavRepMultiMatchSetup(ctx.run, 2), 0);
     EXPECT_EQ(ctx.run.EntityMultiMatch[2], 0);
     EXPECT_EQ(LogTexts(), std::vector<std::string>{kAppRule2});
 
@@ -455,13 +460,13 @@ TEST_F(MatchRulesTest, RuleThreeWithoutRuleTwoMatchesNothing) {
                          {app == 1 ? "sn" : "surname", "Smith"}});
     }
     ASSERT_EQ(Init(), kRulesReady);
-    EXPECT_EQ(qavRepMultiMatchSetup(ctx, 2), 3);
+    EXPECT_EQ(qavRepMultiMatchSetup(ctx.run, 2), 3);
     EXPECT_EQ(LogTexts(), std::vector<std::string>{kApp1Rule2});
 
     const std::vector<std::vector<std::uint32_t>> none = {{}};
     EXPECT_EQ(AllMatches(), none);
     // Both sides carry identical values: only the unresolved rule set keeps them apart.
-    const MatchRules rules = MatchRules::Of(ctx, 2);
+    const MatchRules rules = MatchRules::Of(ctx.run, ctx.report.options, 2);
     EXPECT_EQ(qavMultiMatchProcess(rules, MatchDirection::kAppOuter, ctx.stores[1].accounts[0],
                                    ctx.stores[2].accounts[0]),
               kPairInvalid);

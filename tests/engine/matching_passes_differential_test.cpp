@@ -393,11 +393,14 @@ TEST(MatchingPassesDifferentialTest, PassBackAfterTheAccountsChangedMatchesTheNe
             p.ctx.report.options.CheckMultipleMatches = multi ? 1 : 0;
             Populate(p, 2 + 4, 11, kAccounts);
             p.Open(2 + 4, kModeParallel);
-            int rc = qavRepParallelEnt1EntX(p.ctx, 2, 1, scan);
+            int rc = qavRepParallelEnt1EntX(p.ctx.runRecords(), 2, PassDirection::kApp1ToApp,
+                                            p.passBack, scan);
             p.ctx.stores[1].accounts.clear();
             Populate(p, 2, 12, kAccounts);
             p.ctx.run.Count = 1;
-            if (rc == 0) rc = qavRepParallelEnt1EntX(p.ctx, 2, 2, scan);
+            if (rc == 0)
+                rc = qavRepParallelEnt1EntX(p.ctx.runRecords(), 2, PassDirection::kAppToApp1,
+                                            p.passBack, scan);
             return Finish(p, rc);
         };
         const std::filesystem::path folder = dir.fspath() / (multi ? "multi" : "first");

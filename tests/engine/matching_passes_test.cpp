@@ -308,10 +308,13 @@ TEST_F(MatchingPassesTest, RuleSetUpFailureExaminesNothing) {
 TEST_F(MatchingPassesTest, CascadeRefusesASetWithoutApp1OrASecondApplication) {
     for (int mask : {2, 4 + 8, 1 + 2 + 4, 64 + 2 + 4}) {
         SCOPED_TRACE(mask);
-        EXPECT_EQ(qavRepCascadeEnt1EntX(p.ctx, mask), mask);
+        EXPECT_EQ(qavRepCascadeEnt1EntX(p.ctx.runRecords(), mask), mask);
     }
-    EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx, 6, 1), 6);
-    EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx, 2, 3), 2);
+    EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx.runRecords(), 6, PassDirection::kApp1ToApp, p.passBack),
+              6);
+    EXPECT_EQ(
+        qavRepParallelEnt1EntX(p.ctx.runRecords(), 2, static_cast<PassDirection>(3), p.passBack),
+        2);
 }
 
 TEST_F(MatchingPassesTest, StopEndsThePassAfterTheCurrentOuterRecord) {
@@ -400,7 +403,8 @@ TEST_F(MatchingPassesTest, DuplicateLineInDirectionBKeepsApp1First) {
     p.AddAccount(1, {{"dn", "cn=b"}, {"sn", "B"}, {"empNo", "007"}});
     p.AddAccount(2, {{"givenName", "g"}, {"sn", "s"}, {"employeeID", "7"}});
     p.Open(2 + 4, kModeParallel);
-    ASSERT_EQ(qavRepParallelEnt1EntX(p.ctx, 2, 2), 0);
+    ASSERT_EQ(qavRepParallelEnt1EntX(p.ctx.runRecords(), 2, PassDirection::kAppToApp1, p.passBack),
+              0);
     p.Close();
     EXPECT_EQ(p.host.progressLines,
               (std::vector<std::string>{"Match:Corp AD to Vault g s -> cn=a A",
@@ -420,7 +424,8 @@ TEST_F(MatchingPassesTest, WriteFailureEndsThePass) {
     p.Open(2 + 4, kModeParallel);
     // Every orphan row goes to a file that takes no bytes.
     ASSERT_TRUE(p.ctx.output.files[kSlotMatchOrphans].create("/dev/full"));
-    EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx, 2, 1), kReportWriteFailed);
+    EXPECT_EQ(qavRepParallelEnt1EntX(p.ctx.runRecords(), 2, PassDirection::kApp1ToApp, p.passBack),
+              kReportWriteFailed);
     EXPECT_GT(p.host.pumps, 0);
     EXPECT_LT(p.host.pumps, 20000);
     EXPECT_NE(ReportWriteError(p.ctx.output).find("/dev/full"), std::string::npos);

@@ -76,6 +76,8 @@ class PassProject {
 public:
     ScrollCountingHost host;
     Context ctx{host};
+    // What an App1 -> application pass hands to the pass back, as the run driver carries it.
+    PassBackCandidates passBack;
 
     explicit PassProject(const std::filesystem::path& folder) {
         std::filesystem::create_directories(folder / "output");
@@ -220,12 +222,18 @@ public:
     // The passes of a run, as the driver calls them: each application's two directions in
     // ascending order, or one cascade pass. The first non-zero result ends them.
     int Run(int mask, std::uint8_t mode, MatchScan scan) {
-        if (mode == kModeCascade) return qavRepCascadeEnt1EntX(ctx, mask, 1, scan);
+        if (mode == kModeCascade) return qavRepCascadeEnt1EntX(ctx.runRecords(), mask, scan);
         for (int x : SelectionApps(mask)) {
             if (x == 1) continue;
-            if (const int r = qavRepParallelEnt1EntX(ctx, x, 1, scan); r != 0) return r;
+            if (const int r = qavRepParallelEnt1EntX(ctx.runRecords(), x, PassDirection::kApp1ToApp,
+                                                     passBack, scan);
+                r != 0)
+                return r;
             ctx.run.Count = 1;
-            if (const int r = qavRepParallelEnt1EntX(ctx, x, 2, scan); r != 0) return r;
+            if (const int r = qavRepParallelEnt1EntX(ctx.runRecords(), x, PassDirection::kAppToApp1,
+                                                     passBack, scan);
+                r != 0)
+                return r;
         }
         return 0;
     }

@@ -116,9 +116,9 @@ protected:
         return Rec({"jdoe", "John", "Doe", "E7", manager, lastLogon, groups, status});
     }
     int Process(const EntSystemMemR& rec) {
-        const indexArr5 A = SelfIdentityIndex(ctx, 2);
-        const indexArr5 B = SelfCheckIndex(ctx, 2);
-        return qavSelfProcess(ctx, 2, A, B, rec, ctx.stats);
+        const SelfIdentityPositions A = SelfIdentityIndex(ctx.project, ctx.stores, 2);
+        const SelfCheckPositions B = SelfCheckIndex(ctx.project, ctx.stores, 2);
+        return qavSelfProcess(ctx.runRecords(), 2, A, B, rec);
     }
 };
 
@@ -272,8 +272,8 @@ TEST_F(SelfAnalysisTest, PassOverTheStore) {
     for (const EntSystemMemR& r : accounts) AppendAccount(ctx.stores, 2, r);
     ctx.stats.EntRepObjectCounted[2] = 9;
 
-    EXPECT_EQ(qavRepSelfEntX(ctx, 8, 1), 0);  // App3: no accounts, nothing happens
-    EXPECT_EQ(qavRepSelfEntX(ctx, 4, 1), 0);
+    EXPECT_EQ(qavRepSelfEntX(ctx.runRecords(), 8), 0);  // App3: no accounts, nothing happens
+    EXPECT_EQ(qavRepSelfEntX(ctx.runRecords(), 4), 0);
 
     const qavGlobStatsR& s = ctx.stats;
     EXPECT_EQ(s.NonDormantUsers[2], 1);
@@ -309,7 +309,7 @@ TEST_F(SelfAnalysisTest, StopRequestEndsThePassAfterTheCurrentAccount) {
     AppendAccount(ctx.stores, 2, Account("0", "boss", "", "Active"));
     AppendAccount(ctx.stores, 2, Account("0", "boss", "", "Active"));
     ctx.StopRequested = true;
-    qavRepSelfEntX(ctx, 4, 1);
+    qavRepSelfEntX(ctx.runRecords(), 4);
     EXPECT_EQ(ctx.stats.DormantUsersNLO[2], 1);
 }
 
@@ -320,7 +320,7 @@ TEST_F(SelfAnalysisTest, MissingAttributesSkipTheirChecks) {
     ctx.project.ent.EntityFileName[3] = "dir.ldif";
     InitAccountStore(ctx.project, ctx.stores, 3);
     AppendAccount(ctx.stores, 3, Rec({"uid=x,o=d", "x", "Ex"}));
-    qavRepSelfEntX(ctx, 8, 1);
+    qavRepSelfEntX(ctx.runRecords(), 8);
     const qavGlobStatsR& s = ctx.stats;
     for (const AppCounts* c : {&s.NonDormantUsers, &s.DormantUsersOldLL, &s.DormantUsersNLO,
                                &s.UsersWithManagers, &s.UsersWithoutManagers, &s.DisabledUsers,
@@ -331,7 +331,7 @@ TEST_F(SelfAnalysisTest, MissingAttributesSkipTheirChecks) {
 
     ctx.project.ent.EntityAccntCtrlAttr[3] = "sn";
     ctx.project.ent.EntityAccntCtrlAttrVal[3] = "Active";
-    qavRepSelfEntX(ctx, 8, 1);
+    qavRepSelfEntX(ctx.runRecords(), 8);
     EXPECT_EQ(BusRules(), R"(B,"","Dir","self-acntctrl","","","","","",,"uid=x,o=d","x","","",)"
                           R"("Ex",,"User NOT enabled:Ex")"
                           "\r\n");

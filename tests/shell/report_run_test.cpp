@@ -88,7 +88,7 @@ TEST_F(ReportRunTest, SelectionCheck) {
         ctx.selection.ReportRun = 0;  // each case starts as a first run
         ctx.report.options.SelfAnalysis = c.selfAnalysis ? 1 : 0;
         Select(c.apps);
-        const RunResult r = ReportMenuRun1Click(ctx);
+        const RunResult r = RunReport(ctx);
         EXPECT_EQ(r.end, c.end);
         EXPECT_EQ(host.messages, c.messages);
         EXPECT_EQ(ctx.report.options.SelfAnalysis, c.selfAfter ? 1 : 0);
@@ -99,7 +99,7 @@ TEST_F(ReportRunTest, SelectionCheck) {
 TEST_F(ReportRunTest, SelfAnalysisOfSeveralApplicationsWithoutApp1) {
     ctx.report.options.SelfAnalysis = 1;
     Select({2, 3});
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     const std::string rows = File("output/E2E_Test_T1_busrulegen.csv");
     EXPECT_NE(rows.find("B,\"\",\"Corp AD\",\"self-acntctrl\""), std::string::npos) << rows;
     EXPECT_NE(rows.find("B,\"\",\"HR DB\",\"self-acntctrl\""), std::string::npos) << rows;
@@ -111,7 +111,7 @@ TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
     // App2 has no export file name: only App1 loads and its self analysis runs.
     ctx.project.ent.EntityFileName[2] = "";
     Select({1, 2});
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     EXPECT_EQ(ctx.selection.AppMask, 2);
     EXPECT_EQ(ctx.report.options.SelfAnalysis, 1);
     EXPECT_FALSE(HasLine("-> Loading AD - App name:Corp AD"));
@@ -120,10 +120,10 @@ TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
 
     // Nothing loadable: the message, and the report is cleared.
     host.answers = {true};  // "Report already run. Clear current report?"
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCleared);
     ctx.project.ent.EntityFileName[1] = "";
     host.messages.clear();
-    const RunResult none = ReportMenuRun1Click(ctx);
+    const RunResult none = RunReport(ctx);
     EXPECT_EQ(none.end, RunEnd::kNoReport);
     EXPECT_EQ(host.messages, std::vector<std::string>{
                                  "Please click on the Primary App1 (ID Vault) and one or more "
@@ -137,7 +137,7 @@ TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
     ctx.report.options.SelfAnalysis = 0;
     Select({1, 2, 3});
     host.messages.clear();
-    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNoReport);
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNoReport);
     EXPECT_EQ(host.messages,
               std::vector<std::string>{"Please click on the Primary App1 (ID Vault) and one or "
                                        "more other system to select for a report - click Entity "
@@ -146,7 +146,7 @@ TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
 
 TEST_F(ReportRunTest, ResultLabelsAfterEachDirection) {
     Select({1, 2, 3});
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     const std::vector<std::pair<std::string, std::string>> parallel = {
         {"Ent1TotLabel1", "Vault accnts: 8"},
         {"Ent2TotLabel1", "Corp AD accnts: 9"},
@@ -165,10 +165,10 @@ TEST_F(ReportRunTest, ResultLabelsAfterEachDirection) {
 
     // Cascade: one direction only.
     host.answers = {true};
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCleared);
     host.labels.clear();
     ctx.report.ChooseReportMode(kModeCascade);
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     const std::vector<std::pair<std::string, std::string>> cascade = {
         parallel[0],
         parallel[1],
@@ -183,13 +183,13 @@ TEST_F(ReportRunTest, ResultLabelsAfterEachDirection) {
 
 TEST_F(ReportRunTest, ReportAlreadyRunIsClearedBeforeTheNextRun) {
     Select({1, 2, 3});
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     const std::string firstStats = File(kStats);
     EXPECT_EQ(ctx.shell.ReportRunState, 1);
 
     // No: nothing happens.
     host.answers = {false};
-    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
     EXPECT_EQ(host.questions.back(), "Report already run. Clear current report?");
     EXPECT_EQ(ctx.selection.ReportRun, 1);
     EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 6);
@@ -197,7 +197,7 @@ TEST_F(ReportRunTest, ReportAlreadyRunIsClearedBeforeTheNextRun) {
     // Yes: the report is cleared and the run is not started.
     ctx.report.inclusion.qavRepConfMatchEnt2IDVOrphans = 0;
     host.answers = {true};
-    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCleared);
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kCleared);
     EXPECT_EQ(ctx.selection.ReportRun, 0);
     EXPECT_EQ(ctx.shell.ReportRunState, 10);
     EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 0);
@@ -208,7 +208,7 @@ TEST_F(ReportRunTest, ReportAlreadyRunIsClearedBeforeTheNextRun) {
 
     // The next run finds everything it needs (schemas included) and reports the same.
     fs::remove(project.path(kStats));
-    ASSERT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     EXPECT_EQ(File(kStats), firstStats);
 }
 
@@ -219,14 +219,14 @@ TEST_F(ReportRunTest, UnsavedProjectIsOfferedForSaving) {
     Select({1, 2});
     ctx.project.state.ProjectModified = 1;
     host.answers = {true};
-    ASSERT_EQ(ReportMenuRun1Click(ctx, hooks).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx, hooks).end, RunEnd::kCompleted);
     EXPECT_EQ(host.questions, std::vector<std::string>{"Project needs saving.. Save Project?"});
     EXPECT_EQ(saves, 1);
 
     ctx.selection.ReportRun = 0;
     ctx.project.state.ProjectModified = 1;
     host.answers = {false};
-    ASSERT_EQ(ReportMenuRun1Click(ctx, hooks).end, RunEnd::kCompleted);
+    ASSERT_EQ(RunReport(ctx, hooks).end, RunEnd::kCompleted);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(ctx.project.state.ProjectModified, 0);
 }
@@ -250,11 +250,11 @@ TEST(ReportRunStopTest, StopWhileLoading) {
                 return;
             }
             host.answers = {true};
-            EXPECT_TRUE(StopBitBtn1Click(ctx));
+            EXPECT_TRUE(AskToStopReport(ctx));
             // A second run cannot start while the stopped one is still ending.
-            EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kNotStarted);
+            EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
         };
-        const RunResult r = ReportMenuRun1Click(ctx);
+        const RunResult r = RunReport(ctx);
         EXPECT_EQ(r.end, RunEnd::kStopped);
         EXPECT_EQ(r.code, 120);
         EXPECT_EQ(host.questions, std::vector<std::string>{"Stop Current Report Run?"});
@@ -287,9 +287,9 @@ TEST_F(ReportRunTest, StopDuringMatchingCompletesWithPartialCounts) {
         }
         pressed = true;
         host.answers = {true};
-        StopBitBtn1Click(ctx);
+        AskToStopReport(ctx);
     };
-    const RunResult r = ReportMenuRun1Click(ctx);
+    const RunResult r = RunReport(ctx);
     EXPECT_EQ(r.end, RunEnd::kCompleted);
     EXPECT_TRUE(r.stopRequested);
     EXPECT_EQ(host.statuses.back(), "Status: Complete!");
@@ -303,7 +303,7 @@ TEST_F(ReportRunTest, StopDuringMatchingCompletesWithPartialCounts) {
 
 TEST_F(ReportRunTest, StopIsOnlyOfferedWhileARunIsInProgress) {
     host.answers = {true};
-    EXPECT_FALSE(StopBitBtn1Click(ctx));
+    EXPECT_FALSE(AskToStopReport(ctx));
     EXPECT_TRUE(host.questions.empty());
     EXPECT_FALSE(ctx.StopRequested);
 
@@ -312,9 +312,9 @@ TEST_F(ReportRunTest, StopIsOnlyOfferedWhileARunIsInProgress) {
     host.onPump = [&] {
         if (!host.questions.empty()) return;
         host.answers = {false};
-        EXPECT_FALSE(StopBitBtn1Click(ctx));
+        EXPECT_FALSE(AskToStopReport(ctx));
     };
-    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     EXPECT_EQ(host.questions, std::vector<std::string>{"Stop Current Report Run?"});
 }
 
@@ -325,7 +325,7 @@ TEST_F(ReportRunTest, WriteFailureEndsTheRunWithItsCause) {
     fs::create_directories(project.path("output"));
     fs::create_symlink("/dev/full", log);
     Select({1, 2});
-    const RunResult r = ReportMenuRun1Click(ctx);
+    const RunResult r = RunReport(ctx);
     EXPECT_EQ(r.end, RunEnd::kAborted);
     EXPECT_EQ(r.code, 104);
     EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot write report file " + log +
@@ -374,7 +374,7 @@ TEST_F(ReportRunTest, MissingStatisticsFileIsReported) {
     // The run completes (the report files are written); the user learns what is missing.
     fs::create_directories(project.path(kStats));
     Select({1, 2});
-    EXPECT_EQ(ReportMenuRun1Click(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     EXPECT_EQ(host.errors,
               std::vector<std::string>{"Cannot create statistics file " + project.path(kStats)});
     EXPECT_EQ(host.statuses.back(), "Status: Complete!");
