@@ -29,7 +29,7 @@ std::string Argument(const std::vector<std::string>& args, std::size_t i) {
     return i < args.size() ? args[i] : std::string();
 }
 
-// Steps 1 to 7: the records of the previous project cleared and the applications marked
+// The records of the previous project cleared and the applications marked
 // not in use, so nothing of it survives into the project being opened.
 void ClearForOpen(Context& ctx) {
     CloseSystemLog(ctx);
@@ -133,7 +133,7 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     Project& p = ctx.project;
     ClearForOpen(ctx);
 
-    // Step 8: the default project file; the desktop program offers its setup dialog once.
+    // The default project file first; the desktop program offers its setup dialog once.
     if (ReadProjectSetup(ctx, kReadDefaultProject) != kFileDone) {
         bool read = false;
         if (hooks.showProjectSetupDialog) {
@@ -146,7 +146,7 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
         }
     }
 
-    // Step 9: a folder that cannot be created leaves the project loading (state 1).
+    // The project folders: one that cannot be created leaves the project loading (state 1).
     try {
         CreateProjectFolders(ctx);
     } catch (const FolderCreateError& e) {
@@ -154,20 +154,21 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
         return OpenResult::kStopped;
     }
 
-    // Step 10: the held log is what keeps a second copy off the same project.
+    // The system log: its hold is what keeps a second copy off the same project.
     if (OpenSystemLog(ctx) != SystemLog::kOpen) {
         ctx.host.showMessage(kLogOpenIssueText);
         return OpenResult::kMustExit;
     }
     ctx.host.pump();
 
-    // Step 12: a missing configuration file leaves that application empty but in use.
+    // Application settings: a missing configuration file leaves that application empty but in use.
     for (int k = 1; k <= kAppCount; ++k) {
         if (p.rec.AppEnabled[static_cast<std::size_t>(k)] != 1) continue;
         if (ConversionFailed(ctx, ReadAppConfig(ctx, k))) return OpenResult::kStopped;
     }
 
-    // Steps 13 to 15.
+    // The schema map emptied, the names remembered, old stores released and the schemas
+    // of the applications in use read.
     p.schemaMap.Clear();
     RememberNames(p);
     ReleaseAllStores(ctx.project, ctx.stores);
@@ -180,15 +181,15 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
         }
     }
 
-    // Step 16: rules and map after the schemas, whose row counts the map reader checks.
+    // Matching rules and schema map after the schemas, whose row counts the map reader checks.
     p.state.ProjectUIState = kUiLoading;
     for (int k = 1; k <= kAppCount; ++k) p.schemaMap.MapPage[static_cast<std::size_t>(k)] = 1;
     RememberNames(p);
     ReadMatchRules(p);
     if (ConversionFailed(ctx, ReadSchemaMap(ctx))) return OpenResult::kStopped;
 
-    // Step 17.
-    ctx.stats.EntReportRunStatus1 = 0;
+    // No run in progress; the project is ready.
+    ctx.stats.EntReportRunStatus1 = kRunIdle;
     p.state.ProjectUIState = kUiReady;
     return OpenResult::kOpened;
 }
