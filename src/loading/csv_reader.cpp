@@ -28,11 +28,12 @@ enum : std::uint8_t {
 };
 
 // The scanner. A field ends at the delimiter outside quotes or at the end of the line;
-// quote characters toggle the quoted state and are dropped. Fields without quotes (nearly
-// all of them) are handed out as views of the line, without a copy; a field with quotes
-// is collected in `buf`. `semi` is the offset of the field's first ";" (npos when none),
-// which the audit copy turns into ",". Equivalent to SplitLineStepwise for every
-// delimiter but the double quote (checked on random lines by the tests).
+// quote characters toggle the quoted state and are dropped, except that two quotes in a
+// row inside quotes are one quote of the value (`"a ""b"""` is `a "b"`). Fields without quotes
+// (nearly all of them) are handed out as views of the line, without a copy; a field with quotes is
+// collected in `buf`. `semi` is the offset of the field's first ";" (npos when none), which the
+// audit copy turns into ",". Equivalent to SplitLineStepwise for every delimiter but the double
+// quote (checked on random lines by the tests).
 template <class OnField>
 void SplitLine(std::string_view line, const CsvScanner& scan, std::string& buf, OnField&& onField) {
     constexpr std::size_t npos = std::string_view::npos;
@@ -87,6 +88,19 @@ void SplitLine(std::string_view line, const CsvScanner& scan, std::string& buf, 
                 ++p;
                 break;
             case kQuoteByte:
+                if (open && p + 1 < end && p[1] == kQuote) {
+                    // A doubled quote inside quotes: one quote is kept, the field stays open.
+                    const auto len = static_cast<std::size_t>(p + 1 - start);
+                    if (buffered) {
+                        buf.append(start, len);
+                    } else {
+                        buf.assign(start, len);
+                        buffered = true;
+                    }
+                    p += 2;
+                    start = p;
+                    break;
+                }
                 if (buffered) {
                     buf.append(start, static_cast<std::size_t>(p - start));
                 } else {
@@ -121,12 +135,19 @@ void SplitLineStepwise(std::string_view line, std::string_view delim, std::strin
     field.clear();
     bool open = false;
     bool ahead = false;
+    // With a quote as the delimiter a doubled quote is an empty field, not a quote.
+    const bool doubling = !isDelim(kQuote);
     for (std::size_t s = 1; s < len + 2;) {
         const bool past = s > len;
         const char ch = past ? '\0' : line[s - 1];
         if (!past && ch == kLineStop) {
             onField(std::string_view(field));
             return;
+        }
+        if (doubling && open && ch == kQuote && s < len && line[s] == kQuote) {
+            field.push_back(kQuote);
+            s += 2;
+            continue;
         }
         if (!past && ch == kQuote) {
             open = !open;
@@ -240,6 +261,106 @@ std::string MemberOfGroupNames(std::string_view value, std::string_view sep) {
     return out;
 }
 
+// ---- the records -----------------------------------------------------------------------
+
+namespace {
+
+enum class QuoteEnd { Closed, Open, Stopped };
+
+// Whether a quote is open at the end of `text` when it starts with `open`: quotes toggle
+// (a doubled quote toggles twice, as it stays one quote inside the value); a DC3 ends the
+// record, open or not. Lines without a quote take one memchr.
+QuoteEnd QuoteStateAfter(std::string_view text, bool open) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const char* q =
+        text.empty() ? nullptr : static_cast<const char*>(std::memchr(p, kQuote, text.size()));
+    if (q == nullptr && !open) return QuoteEnd::Closed;
+    const auto* stop =
+        text.empty() ? nullptr : static_cast<const char*>(std::memchr(p, kLineStop, text.size()));
+    if (stop != nullptr) end = stop;
+    while (q != nullptr && q < end) {
+        open = !open;
+        p = q + 1;
+        q = static_cast<const char*>(std::memchr(p, kQuote, static_cast<std::size_t>(end - p)));
+    }
+    if (stop != nullptr) return QuoteEnd::Stopped;
+    return open ? QuoteEnd::Open : QuoteEnd::Closed;
+}
+
+}  // namespace
+
+CsvRecords::CsvRecords(LoadSession& session)
+    : m_s(session),
+      m_joins(!(session.settings.delim.size() == 1 && session.settings.delim[0] == kQuote)) {}
+
+bool CsvRecords::take(std::string_view& line, long long& number) {
+    if (m_againAt < m_again.size()) {
+        m_current.swap(m_again[m_againAt].first);
+        number = m_again[m_againAt].second;
+        if (++m_againAt == m_again.size()) {
+            m_again.clear();
+            m_againAt = 0;
+        }
+        line = m_current;
+        return true;
+    }
+    if (!m_s.nextLine(line)) return false;
+    number = m_s.input.lineNumber();
+    return true;
+}
+
+bool CsvRecords::next(std::string_view& record) {
+    std::string_view line;
+    m_s.recordJoined = false;
+    if (!take(line, m_first)) return false;
+    m_s.recordLine = m_first;
+    record = line;
+    if (!m_joins || QuoteStateAfter(line, false) != QuoteEnd::Open) return true;
+
+    // A quoted value goes on in the next line.
+    m_record.assign(line);
+    const std::size_t firstBytes = m_record.size();
+    std::vector<std::pair<std::string, long long>> held;
+    for (;;) {
+        std::string_view more;
+        long long number = 0;
+        if (static_cast<int>(held.size()) + 1 >= kMaxRecordLines) {
+            reportOpenQuote(("within " + std::to_string(kMaxRecordLines) + " lines").c_str());
+            break;
+        }
+        if (!take(more, number)) {
+            reportOpenQuote("before the end of the file");
+            break;
+        }
+        held.emplace_back(std::string(more), number);
+        m_record += '\n';
+        m_record += more;
+        if (QuoteStateAfter(more, true) != QuoteEnd::Open) {
+            m_s.recordJoined = true;
+            record = m_record;
+            return true;
+        }
+    }
+    // Never closed: the first line alone, and the lines after it read again.
+    held.insert(held.end(),
+                std::make_move_iterator(m_again.begin() + static_cast<std::ptrdiff_t>(m_againAt)),
+                std::make_move_iterator(m_again.end()));
+    m_again = std::move(held);
+    m_againAt = 0;
+    m_record.resize(firstBytes);
+    record = m_record;
+    return true;
+}
+
+void CsvRecords::reportOpenQuote(const char* why) {
+    const std::string text = "Issue:qavLoadEntXSystemtoMem:quoted value opened in line " +
+                             std::to_string(m_first) + " of " + m_s.inputPath + " is not closed " +
+                             why + "; the line is read on its own";
+    m_s.loadLog.writeLine(text);
+    m_s.log.write(text);
+}
+
 // ---- the reader ----------------------------------------------------------------------
 
 CsvReader::CsvReader(LoadSession& session) : m_s(session) {
@@ -285,6 +406,7 @@ void CsvReader::readRecord(std::string_view line) {
     // the record is kept. Quotes only shrink a line, so the line plus the padding of
     // empty fields is always room enough.
     m_audit = m_s.exportCopy.beginLine(line.size() + kAuditFields);
+    m_auditStart = m_audit;
     if (m_stepwise) {
         SplitLineStepwise(line, m_s.settings.delim, m_fieldBuf,
                           [this](std::string_view f) { return onField(f, f.find(';')); });
@@ -368,7 +490,7 @@ void CsvReader::finishLine() {
         }
     }
     if (m_s.valueLimitHit) {
-        m_s.valueLimitLine = m_s.input.lineNumber();
+        m_s.valueLimitLine = m_s.recordLine;
         return;
     }
 
@@ -393,6 +515,9 @@ void CsvReader::finishLine() {
         const int present = std::min(m_field, kAuditFields);
         const auto pad = static_cast<std::size_t>(kAuditFields - std::max(present, 1));
         std::memset(m_audit, '|', pad);
+        // The export copy keeps one line per account: line breaks of a value that went on
+        // over several lines show as blanks there (the store keeps them).
+        if (m_s.recordJoined) std::replace(m_auditStart, m_audit, '\n', ' ');
         m_s.exportCopy.commitLine(m_audit + pad);
         if (m_s.settings.verbose) addProgressLine(nullptr);
     }

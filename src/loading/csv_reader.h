@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "loading/readers.h"
@@ -42,6 +43,37 @@ std::vector<std::string> SplitCsvFieldsStepwise(std::string_view line, std::stri
 // `sep`-joined list of the values of their first relative names ("CN=a,OU=x;CN=b,OU=y"
 // gives "a;b"). A null value becomes "null"; an element without "," or "=" gives "-1".
 std::string MemberOfGroupNames(std::string_view value, std::string_view sep);
+
+// The records of a delimited export, as the load driver hands them to the reader. A record
+// is one line, unless a quoted value holds line breaks: then the following lines belong to
+// it (joined with LF) up to the line that closes the quote. A quote left open at the end of
+// the file, or for more than kMaxRecordLines lines, is reported in the load log and the
+// system log with the file and line; that line is then read alone (its quote running to
+// its end, as in a one-line record) and the lines after it are read again as records of
+// their own, so no account is lost.
+class CsvRecords {
+public:
+    static constexpr int kMaxRecordLines = 100;
+
+    explicit CsvRecords(LoadSession& session);
+    // The next record; the view stays valid until the next call.
+    bool next(std::string_view& record);
+    // The physical line number of the record's first line.
+    long long firstLine() const { return m_first; }
+
+private:
+    bool take(std::string_view& line, long long& number);
+    void reportOpenQuote(const char* why);
+
+    LoadSession& m_s;
+    bool m_joins = true;  // false when the delimiter is itself a quote
+    long long m_first = 0;
+    std::string m_record;
+    // Lines read past a quote that was never closed, to be read again, in order.
+    std::vector<std::pair<std::string, long long>> m_again;
+    std::size_t m_againAt = 0;
+    std::string m_current;
+};
 
 // Reads the lines of a CSV or UNIX export into the application's store: one account per
 // line, field k to schema row k, values of rows not marked "X" into the next free slots.
@@ -89,6 +121,7 @@ private:
     const Column* m_lastRow = nullptr;
     std::string m_userName;
     char* m_audit = nullptr;  // end of the audit line built in the export copy's buffer
+    char* m_auditStart = nullptr;
     // Reused buffers: no allocation per line once they have grown.
     std::string m_fieldBuf;
     std::string m_converted;

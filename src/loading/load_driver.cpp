@@ -104,7 +104,13 @@ LoadCode ReadInput(LoadSession& s, LoadResult& result) {
 
     std::unique_ptr<RecordReader> reader = MakeReader(s);
     const LoadSettings& st = s.settings;
-    while (!v.ForceEnd && !s.stopRequested && s.nextLine(line)) {
+    // A delimited record may go on over several lines (a quoted value with line breaks).
+    CsvRecords records(s);
+    const auto next = [&] {
+        if (!delimited) return s.nextLine(line);
+        return records.next(line);
+    };
+    while (!v.ForceEnd && !s.stopRequested && next()) {
         ResetLineState(s);
         // Blank data lines of delimited files are dropped here; the XML and LDIF readers
         // see every line (a blank one may end their record).

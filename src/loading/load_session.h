@@ -111,6 +111,10 @@ public:
     bool valueLimitHit = false;
     // The input line number of the record that hit the value limit.
     long long valueLimitLine = 0;
+    // The input line a delimited record starts in (its value may go on over further lines).
+    long long recordLine = 0;
+    // The record went on over several lines: its line breaks are data.
+    bool recordJoined = false;
     // Writes "zentsysdmp<n>.txt" alongside the load; started once the position map is
     // built, kept only when the load ends with accounts.
     AccountDumpWriter dump;

@@ -35,7 +35,7 @@ TEST(CsvSplitTest, FieldsOfALine) {
         {"\"a,b\",c", ",", "a,b|c"},                    // delimiter inside quotes
         {"a\"b\"c,d", ",", "abc|d"},                    // quotes inside a field are dropped
         {"\"\",x", ",", "|x"},                          // two quotes: an empty field
-        {"\"a\"\"b\",c", ",", "ab|c"},                  // a doubled quote disappears too
+        {"\"a\"\"b\",c", ",", "a\"b|c"},                // a doubled quote inside quotes is one
         {"\"a,b", ",", "a,b"},                          // an unclosed quote runs to the end
         {"a,,b", ",", "a||b"},                          // two delimiters enclose an empty field
         {"a,b,", ",", "a|b|"},                          // trailing delimiter: one more field
@@ -54,6 +54,27 @@ TEST(CsvSplitTest, FieldsOfALine) {
         SCOPED_TRACE("[" + c.line + "] delim [" + c.delimSetting + "]");
         const std::string delim = CsvDelimiterOf(c.delimSetting);
         EXPECT_EQ(Join(SplitCsvFields(c.line, delim)), c.fields);
+    }
+}
+
+TEST(CsvSplitTest, DoubledQuotesInsideQuotesAreOneQuote) {
+    struct Case {
+        std::string line;
+        std::string fields;  // joined with "|"
+    };
+    const Case cases[] = {
+        {R"("a ""b""",c)", R"(a "b"|c)"},
+        {R"("""",x)", R"("|x)"},        // a field that is one quote
+        {R"("""a",x)", R"("a|x)"},      //
+        {R"("x"",y",z)", R"(x",y|z)"},  // the field stays open after a doubled quote
+        {R"(a""b,c)", "ab|c"},          // outside quotes two quotes still open and close
+        {"\"a\nb\",c", "a\nb|c"},       // a line break inside quotes is data
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Join(SplitCsvFields(c.line, ",")), c.fields);
+        EXPECT_EQ(Join(SplitCsvFieldsStepwise(c.line, ",")), c.fields);
+        EXPECT_EQ(Join(SplitCsvFields(c.line, "\t")), Join(SplitCsvFieldsStepwise(c.line, "\t")));
     }
 }
 

@@ -124,6 +124,58 @@ TEST_F(LoadDriverTest, LargeLoadsDumpEveryAccountInOrder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "output/zentsysdmp2.txt.tmp"));
 }
 
+TEST_F(LoadDriverTest, QuotedValuesKeepDoubledQuotesAndLineBreaks) {
+    std::string longOpen = "u1,\"never closed,Lee\r\n";
+    std::vector<std::vector<std::string>> longSlots = {{"u1", "never closed,Lee"}};
+    for (int i = 2; i <= 120; ++i) {
+        longOpen += "u" + std::to_string(i) + ",N\r\n";
+        longSlots.push_back({"u" + std::to_string(i), "N"});
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::vector<std::string>> slots;
+        std::string logged;  // in the load log and the system log; "" for nothing
+    };
+    const Case cases[] = {
+        {"doubled quotes",
+         "u1,\"Ann \"\"Nan\"\"\",Lee\r\nu2,\"\"\"\",\"x\"\"\"\r\n",
+         {{"u1", "Ann \"Nan\"", "Lee"}, {"u2", "\"", "x\""}},
+         ""},
+        {"a line break inside quotes",
+         "u1,\"line one\r\nline \"\"two\"\"\r\n\r\nend\",Lee\r\nu2,Bo,Kim\r\n",
+         {{"u1", "line one\nline \"two\"\n\nend", "Lee"}, {"u2", "Bo", "Kim"}},
+         ""},
+        // Never closed: the line is read alone and no line after it is lost.
+        {"a quote open at the end of the file",
+         "u1,Ann,Lee\r\nu2,\"Bo,Kim\r\nu3,Cy,Ng\r\n",
+         {{"u1", "Ann", "Lee"}, {"u2", "Bo,Kim"}, {"u3", "Cy", "Ng"}},
+         "quoted value opened in line 2 of " + (dir.fspath() / "input/export.csv").string() +
+             " is not closed before the end of the file"},
+        {"a quote open for more than 100 lines", longOpen, longSlots,
+         "quoted value opened in line 1 of " + (dir.fspath() / "input/export.csv").string() +
+             " is not closed within 100 lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        App(2, "Generic", "CSV", ",");
+        SetSchema(ctx, 2, {{"uid", "ACCNT"}, {"givenName", "GN"}, {"sn", "SN"}});
+        Input("export.csv", c.content);
+        ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
+        EXPECT_EQ(AllSlots(2), c.slots);
+        EXPECT_EQ(ctx.stats.EntXTotal[2], static_cast<int>(c.slots.size()));
+        // One export copy line per account, line breaks shown as blanks.
+        EXPECT_EQ(OutputLines("zentloadfilexport2.txt").size(), c.slots.size());
+        const std::string loadLog = Output("zentloadfilelog2.txt");
+        if (c.logged.empty()) {
+            EXPECT_EQ(loadLog, "");
+        } else {
+            EXPECT_NE(loadLog.find(c.logged), std::string::npos) << loadLog;
+        }
+    }
+    EXPECT_NE(SysLog().find("quoted value opened in line 2 of "), std::string::npos);
+}
+
 TEST_F(LoadDriverTest, ResultCodes) {
     struct Case {
         const char* name;
