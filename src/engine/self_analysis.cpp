@@ -157,7 +157,7 @@ ReportResult SelfRow(ReportSink sink, const Project& project, int app,
     for (int i = 0; i < 5; ++i) row += d + empty;
     row += d;  // field 10 is empty
     for (std::size_t i : {kADn, kANaming, kAUid, kAFirst, kALast}) {
-        row += d + Quoted(rec.slot(identity[i]));
+        row += d + QuotedCell(rec.slot(identity[i]));
     }
     row += d;  // field 16 is empty
     row += d + Quoted(message);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/delimited.h"
 #include "base/text.h"
 
 namespace qav {
@@ -439,8 +440,13 @@ void AccountDumpWriter::Shared::run() {
                 const std::string& text = prefix[static_cast<std::size_t>(p)];
                 CopyShort(w, text.data(), text.size());
                 w += text.size();
-                CopyShort(w, value.data(), value.size());
-                w += value.size();
+                // A quote in a value is doubled: the line keeps its 20 pairs for any reader.
+                if (HoldsQuote(value)) {
+                    w = PutQuotesDoubled(w, value);
+                } else {
+                    CopyShort(w, value.data(), value.size());
+                    w += value.size();
+                }
                 *w++ = '"';
                 next = p + 1;
             });
@@ -483,7 +489,7 @@ void AccountDumpWriter::start(const AttrPositionMap& positions, const std::strin
         sh.tail[k] =
             p > kDumpPositions ? std::string("\r\n") : sh.prefix[k] + "\"" + sh.tail[k + 1];
     }
-    sh.lineMax = 12 + prefixBytes + kDumpPositions * (kMaxValueBytes + 1) + 2;
+    sh.lineMax = 12 + prefixBytes + kDumpPositions * (2 * kMaxValueBytes + 1) + 2;
 
     sh.file = std::fopen(sh.temp.c_str(), "wb");
     if (sh.file == nullptr) {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/delimited.h"
 #include "base/text.h"
 #include "loading/account_store.h"
 #include "output/rect_files.h"
@@ -37,7 +38,9 @@ int Rule1PosInApp(const RowSources& src, int app) {
 }
 
 // A row written in place into room reserved beforehand for the most it can take (a log
-// row's fields are few and a value is at most 255 bytes), so no field checks for room.
+// row's fields are few and a value is at most 255 bytes, twice that with every quote in it
+// doubled), so no field checks for room. Quoted fields double the quotes they hold, and
+// values from an export (cells) that a spreadsheet would run as formulas get the guard.
 // Each call keeps the position in a local while it writes: a byte stored through a
 // member pointer would make the compiler read the pointer again after every byte.
 class RowCursor {
@@ -67,27 +70,20 @@ public:
     RowCursor& q(std::initializer_list<std::string_view> pieces) {
         char* p = delimiter(m_p);
         *p++ = '"';
-        for (std::string_view v : pieces) p = Put(p, v);
+        for (std::string_view v : pieces) p = PutInQuotes(p, v);
         *p++ = '"';
         m_p = p;
         return *this;
     }
     // Several quoted fields: a row is mostly these.
     RowCursor& qFields(std::initializer_list<std::string_view> values) {
-        const std::string_view d = m_delim;
-        char* p = m_p;
-        bool first = m_first;
-        m_first = false;
-        for (std::string_view v : values) {
-            if (!first) p = PutDelimiter(p, d);
-            first = false;
-            *p++ = '"';
-            p = Put(p, v);
-            *p++ = '"';
-        }
-        m_p = p;
-        return *this;
+        return fields<false>(values);
     }
+    // Quoted values of accounts, which people open in spreadsheets.
+    RowCursor& cells(std::initializer_list<std::string_view> values) {
+        return fields<true>(values);
+    }
+    RowCursor& cell(std::string_view v) { return cells({v}); }
     RowCursor& qEmpty(int times) {
         const std::string_view d = m_delim;
         char* p = m_p;
@@ -104,6 +100,23 @@ public:
     }
 
 private:
+    template <bool kCells>
+    RowCursor& fields(std::initializer_list<std::string_view> values) {
+        const std::string_view d = m_delim;
+        char* p = m_p;
+        bool first = m_first;
+        m_first = false;
+        for (std::string_view v : values) {
+            if (!first) p = PutDelimiter(p, d);
+            first = false;
+            *p++ = '"';
+            if (kCells && LooksLikeFormula(v)) *p++ = kFormulaGuard;
+            p = PutInQuotes(p, v);
+            *p++ = '"';
+        }
+        m_p = p;
+        return *this;
+    }
     char* delimiter(char* p) {
         if (m_first) {
             m_first = false;
@@ -121,6 +134,11 @@ private:
     static char* Put(char* p, std::string_view v) {
         CopyShort(p, v.data(), v.size());
         return p + v.size();
+    }
+    // Text between quotes: a quote in it is doubled. Few values hold one, and one memchr
+    // finds out.
+    static char* PutInQuotes(char* p, std::string_view v) {
+        return HoldsQuote(v) ? PutQuotesDoubled(p, v) : Put(p, v);
     }
 
     char* m_p;
@@ -145,12 +163,12 @@ public:
     Row& q(std::string_view v) { return qFields({v}); }
     Row& q(std::initializer_list<std::string_view> pieces) {
         std::size_t bytes = 2;
-        for (std::string_view v : pieces) bytes += v.size();
+        for (std::string_view v : pieces) bytes += 2 * v.size();
         return write(bytes, [&](RowCursor& c) { c.q(pieces); });
     }
     Row& qFields(std::initializer_list<std::string_view> values) {
         std::size_t bytes = values.size() * (m_cursor.delim().size() + 2);
-        for (std::string_view v : values) bytes += v.size();
+        for (std::string_view v : values) bytes += 2 * v.size();
         return write(bytes, [&](RowCursor& c) { c.qFields(values); });
     }
 
@@ -182,11 +200,11 @@ void IdentityFields(RowCursor& row, const IdentityPositions& pos, RecordRef rec,
                     MissingDn missing) {
     if (pos.dn == 0 && missing == MissingDn::EmptyField) {
         row.raw({});
-        row.qFields(
+        row.cells(
             {rec.slot(pos.account), rec.slot(pos.uid), rec.slot(pos.first), rec.slot(pos.last)});
     } else {
-        row.qFields({rec.slot(pos.dn), rec.slot(pos.account), rec.slot(pos.uid),
-                     rec.slot(pos.first), rec.slot(pos.last)});
+        row.cells({rec.slot(pos.dn), rec.slot(pos.account), rec.slot(pos.uid), rec.slot(pos.first),
+                   rec.slot(pos.last)});
     }
 }
 
@@ -243,9 +261,14 @@ std::string ReportDelimiter(const Project& project) {
 std::string Quoted(std::string_view v) {
     std::string out;
     out.reserve(v.size() + 2);
-    out += '"';
-    out += v;
-    out += '"';
+    AppendQuotedField(out, v);
+    return out;
+}
+
+std::string QuotedCell(std::string_view v) {
+    std::string out;
+    out.reserve(v.size() + 3);
+    AppendQuotedCell(out, v);
     return out;
 }
 
@@ -398,9 +421,9 @@ LogRowParts::LogRowParts(const RowSources& sources, int app)
             }
             // Every kind has at most 10 values and 16 fields; one more byte for a direction
             // letter other than A and B.
-            m_maxRowBytes =
-                std::max(m_maxRowBytes, m_head[d][k].size() + 1 + m_tail[d][k].size() +
-                                            16 * (m_delim.size() + 2) + 10 * kMaxValueBytes);
+            m_maxRowBytes = std::max(m_maxRowBytes, m_head[d][k].size() + 1 + m_tail[d][k].size() +
+                                                        16 * (m_delim.size() + 2) +
+                                                        10 * QuotedFieldRoom(kMaxValueBytes));
         }
     }
 }
@@ -452,8 +475,8 @@ char* LogRowParts::formatAt(char primarySide, Kind kind, RecordRef a, RecordRef 
                 IdentityFields(row, m_posX, b, MissingDn::QuotedEmpty);
             } else {
                 // The application's dn is never shown for invalid match values.
-                row.qEmpty(1).q(b.slot(m_posX.account)).q(b.slot(m_posX.uid));
-                row.q(b.slot(m_posX.first)).q(b.slot(m_posX.last));
+                row.qEmpty(1).cells({b.slot(m_posX.account), b.slot(m_posX.uid),
+                                     b.slot(m_posX.first), b.slot(m_posX.last)});
             }
         } else {
             IdentityFields(row, m_posA, a, MissingDn::QuotedEmpty);
@@ -475,9 +498,9 @@ ReportResult BusRuleRow(ReportSink sink, const RowSources& sources, int app, Rec
     const std::string d = ReportDelimiter(sources.project);
     const std::string_view s1 = SystemName(sources, 1);
     const std::string_view sx = SystemName(sources, app);
-    // 17 fields, 10 of them values of at most 255 bytes.
-    const std::size_t maxBytes = 1 + s1.size() + sx.size() + filter.size() + message.size() +
-                                 17 * (d.size() + 2) + 10 * kMaxValueBytes;
+    // 17 fields, 10 of them values of at most 255 bytes; quotes in any text are doubled.
+    const std::size_t maxBytes = 1 + 2 * (s1.size() + sx.size() + filter.size() + message.size()) +
+                                 17 * (d.size() + 2) + 10 * QuotedFieldRoom(kMaxValueBytes);
     WriteChannelLineAt(sink, kChannelBusRules, maxBytes, [&](char* at) {
         RowCursor row(at, d);
         row.raw("A").q(s1).q(sx).q(filter);
@@ -543,16 +566,16 @@ ReportResult xRepWriteWideFile1(ReportSink sink, const RowSources& sources) {
         const WideSlot& slot = sink.output.wide[static_cast<std::size_t>(g)];
         std::string& part = g == 1 ? primary : secondary;
         if (g == 1) {
-            for (const std::string& t : slot.ident) part += d + Quoted(t);
+            for (const std::string& t : slot.ident) part += d + QuotedCell(t);
         } else {
             if (!secondary.empty()) secondary += d;
             secondary += Quoted(std::to_string(g) + "-" + std::string(SystemName(sources, g)));
-            for (const std::string& t : slot.ident) secondary += d + Quoted(t);
+            for (const std::string& t : slot.ident) secondary += d + QuotedCell(t);
         }
         for (int i : WidePositions(sources, g)) {
             const auto k = static_cast<std::size_t>(i);
-            part +=
-                d + Quoted(slot.label[k]) + d + Quoted(slot.first[k]) + d + Quoted(slot.second[k]);
+            part += d + Quoted(slot.label[k]) + d + QuotedCell(slot.first[k]) + d +
+                    QuotedCell(slot.second[k]);
         }
     }
     WriteSlotLine(sink, kSlotBusRulesWide, primary + d + secondary + d + Quoted({}));

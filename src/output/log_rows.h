@@ -52,8 +52,12 @@ enum class ReportHeader : int {
 // The delimiter of every report row: the project's output delimiter, "," when it is blank
 // or a null value.
 std::string ReportDelimiter(const Project& project);
-// A double quote, the text unchanged, a double quote.
+// The text as a quoted field: a double quote, the text with every double quote doubled, a
+// double quote.
 std::string Quoted(std::string_view v);
+// The same for a value from an export: one a spreadsheet would run as a formula ("=...",
+// "@...") gets an apostrophe in front, so that the cell shows as text.
+std::string QuotedCell(std::string_view v);
 // The applications of a mask (App1 = 2 ... App5 = 32) in ascending order joined by "|":
 // "1|3|5" for 42.
 std::string SelectionListText(int mask);

@@ -193,6 +193,9 @@ ReportResult RectiFileProcess(ReportSink sink, const RowSources& sources, const 
         return ReportWriteStatus(sink.output);
     }
 
+    // Values go in as they are (no spreadsheet guard: these lines are loaded into the
+    // application), their quotes doubled so that a value holding the delimiter, a quote or a
+    // line break loads as one field.
     const std::string_view delim = RectDelimiter(type);
     std::string changeLine;
     std::string rollbackLine;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "output/report_files.h"
 #include "output_fixture.h"
@@ -211,9 +213,103 @@ TEST_F(LogRowsTest, BusinessRuleRowCarriesValuesUnchanged) {
               R"("CN=Ann Lee,DC=corp","alee","","Ann","Lee",,)"
               R"("Vault sn:Lee will overwrite Corp AD sn:Lee")"
               "\r\n"
-              R"(A,"Vault","HR DB","Acntctrl","cn=o,o=v","o"k","E2","O;","Le,e",,)"
-              R"("","alee3","77","Anne","Lee",,"say "hi", then")"
+              R"(A,"Vault","HR DB","Acntctrl","cn=o,o=v","o""k","E2","O;","Le,e",,)"
+              R"("","alee3","77","Anne","Lee",,"say ""hi"", then")"
               "\r\n");
+}
+
+// The fields of a row as a CSV reader sees them: a quoted field ends at a lone quote, a
+// doubled quote inside it is one quote.
+std::vector<std::string> CsvFields(std::string_view row, char delim) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char ch = row[i];
+        if (quoted && ch == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (ch == '"') {
+            quoted = !quoted;
+        } else if (ch == delim && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += ch;
+        }
+    }
+    return fields;
+}
+
+TEST_F(LogRowsTest, ValuesReadBackWholeAndFormulasShowAsText) {
+    struct Case {
+        std::string value;
+        std::string written;  // the field as written, quotes included
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"plain", R"("plain")", "plain"},
+        {"O\"Neil", R"("O""Neil")", "O\"Neil"},
+        {"\"", R"("""")", "\""},
+        {"Lee, Ann", R"("Lee, Ann")", "Lee, Ann"},
+        {"two\r\nlines\n", "\"two\r\nlines\n\"", "two\r\nlines\n"},
+        // A spreadsheet would run these; the apostrophe makes it show them as text.
+        {"=1+2", R"("'=1+2")", "'=1+2"},
+        {"@SUM(A1)", R"x("'@SUM(A1)")x", "'@SUM(A1)"},
+        {"=\"x\",y", R"("'=""x"",y")", "'=\"x\",y"},
+        {"a=b", R"("a=b")", "a=b"},
+        {"-1", R"("-1")", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ResetReportFiles(ctx.output);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), 0);
+        // The value in every identity field of App1 and the application.
+        const EntSystemMemR x = Rec({c.value, c.value, c.value, c.value, c.value, "m"});
+        const EntSystemMemR y = Rec({c.value, c.value, c.value, c.value, "m"});
+        ASSERT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 2, x, y, "Match"), 0);
+        ASSERT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'A', 2, x, y, "Orphan"), 0);
+        ASSERT_EQ(xRepWriteEntXLog1(ctx.reportSink(), ctx.rowSources(), 'B', 2, y, y,
+                                    "Invalid Match Criteria"),
+                  0);
+        ASSERT_EQ(BusRuleRow(ctx.reportSink(), ctx.rowSources(), 2, x, y, "m \"q\"", "busruleattr"),
+                  0);
+        ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
+        const std::string match = Output("HR_Sync_P01_reportlogen.csv");
+        EXPECT_NE(match.find("\"match A-B\"," + c.written + "," + c.written + ","),
+                  std::string::npos)
+            << match;
+        for (const char* file : {"HR_Sync_P01_reportlogen.csv", "HR_Sync_P01_matchorphans.csv",
+                                 "HR_Sync_P01_busrulegen.csv"}) {
+            SCOPED_TRACE(file);
+            std::string text = Output(file);
+            // Rows end in CR LF outside quotes; the value's own line breaks stay inside.
+            std::vector<std::string> rows;
+            bool quoted = false;
+            std::size_t start = 0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '"') quoted = !quoted;
+                if (!quoted && text.compare(i, 2, "\r\n") == 0) {
+                    rows.push_back(text.substr(start, i - start));
+                    start = i + 2;
+                    ++i;
+                }
+            }
+            EXPECT_EQ(start, text.size());
+            for (const std::string& row : rows) {
+                const std::vector<std::string> fields = CsvFields(row, ',');
+                ASSERT_EQ(fields.size(), 17u) << row;
+                // Identity fields (5 to 9, 11 to 15) hold the value or are empty.
+                int found = 0;
+                for (std::size_t f : {4u, 5u, 6u, 7u, 8u, 10u, 11u, 12u, 13u, 14u}) {
+                    if (fields[f].empty()) continue;
+                    EXPECT_EQ(fields[f], c.readBack) << row;
+                    ++found;
+                }
+                EXPECT_GE(found, 3) << row;
+            }
+        }
+        EXPECT_NE(Output("HR_Sync_P01_busrulegen.csv").find(R"("m ""q""")"), std::string::npos);
+    }
 }
 
 TEST_F(LogRowsTest, App1WithoutDnGetsAPlaceholderLabelAndEmptyFields) {
@@ -304,6 +400,23 @@ TEST_F(WideFileTest, RowIsWrittenWhenAnySlotHoldsAFinding) {
               R"("","1-Vault","cn=ann,o=v","ann@x","","","","","","","S5-Dir 5","ann","ann@x",)"
               R"("3-HR DB","","","","","","","","",)"
               R"("5-Dir 5","","ann","ann","","","","","","")"
+              "\r\n");
+}
+
+TEST_F(WideFileTest, ValuesHaveTheirQuotesDoubledAndFormulasShowAsText) {
+    const EntSystemMemR x = Rec({"cn=\"a\",o=v", "=HYPERLINK(\"h\")"});
+    const EntSystemMemR y = Rec({"@7\r\n8"});
+    WideSlotStore(ctx.output, ctx.rowSources(), 3, x, y, WideFinding::App1Overwrites, 1, 2);
+    EXPECT_EQ(FinishWideRow(ctx.reportSink(), ctx.rowSources()), 0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
+    EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"),
+              R"x("","1-Vault","cn=""a"",o=v","'=HYPERLINK(""h"")","","","","","","","","","",)x"
+              R"("3-HR DB","","'@7)"
+              "\r\n"
+              R"x(8","","","","P1-Vault","'=HYPERLINK(""h"")","'@7)x"
+              "\r\n"
+              R"(8",)"
+              R"("5-Dir 5","","","","","","","","","")"
               "\r\n");
 }
 

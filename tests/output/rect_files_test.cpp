@@ -122,7 +122,7 @@ TEST_F(RectFilesTest, DelimitedLinesDifferOnlyInTheChangedField) {
     EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
                                {4, "NACHN", "Lee", "Leigh", "m", ctx.run.Count}, sap),
               0);
-    // Values go in unchanged, quotes and delimiters included.
+    // Values go in unchanged, delimiters included; a quote is doubled.
     EXPECT_EQ(
         RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
                          {1, "sn", "x", "O\"Neil;Jr", "m", ctx.run.Count}, Rec({"cn=a", "a", "x"})),
@@ -134,7 +134,40 @@ TEST_F(RectFilesTest, DelimitedLinesDifferOnlyInTheChangedField) {
               "\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n\"77\";\"alee3\";\"Anne\";\"Lee\"\r\n");
     EXPECT_EQ(Change(4), "\"00042\",\"Leigh\"\r\n");
     EXPECT_EQ(Rollback(4), "\"00042\",\"Lee\"\r\n");
-    EXPECT_EQ(Change(1), "\"cn=a\";\"a\";\"O\"Neil;Jr\"\r\n");
+    EXPECT_EQ(Change(1), "\"cn=a\";\"a\";\"O\"\"Neil;Jr\"\r\n");
+}
+
+TEST_F(RectFilesTest, DelimitedValuesReadBackAsOneField) {
+    struct Case {
+        std::string held;
+        std::string change;
+        std::string changeLine;  // without its line end
+    };
+    // Values are loaded into the application as they are: no spreadsheet guard here.
+    const Case cases[] = {
+        {"Lee", "O\"Neil", R"("77";"Lee";"O""Neil";"")"},
+        {"a;b", "\"", R"("77";"a;b";"""";"")"},
+        {"x\r\ny", "=1+2", "\"77\";\"x\r\ny\";\"=1+2\";\"\""},
+        {"@home", "", R"("77";"@home";"";"")"},
+    };
+    std::string changes;
+    std::string rollbacks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                                   {3, "first", "Anne", c.change, "m", ctx.run.Count},
+                                   Rec({"77", c.held, "Anne"})),
+                  0);
+        changes += c.changeLine + "\r\n";
+        std::string held = c.held;
+        for (std::size_t at = 0; (at = held.find('"', at)) != std::string::npos; at += 2) {
+            held.insert(at, 1, '"');
+        }
+        rollbacks += "\"77\";\"" + held + "\";\"Anne\";\"\"\r\n";
+    }
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
+    EXPECT_EQ(Change(3), changes);
+    EXPECT_EQ(Rollback(3), rollbacks);
 }
 
 TEST_F(RectFilesTest, HeadersAndControlFilesOfNonDirectoryApplications) {

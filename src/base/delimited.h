@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace qav {
+
+// Fields of the delimited files the system writes (report logs, change files, account
+// dumps). Every value goes between double quotes with each double quote inside doubled,
+// so a value holding the delimiter, a quote or a line break reads back as one field with
+// its bytes intact in any CSV reader (and a spreadsheet).
+
+// The most bytes a value of `bytes` bytes takes as a quoted field: every byte a doubled
+// quote, the two enclosing quotes and the formula guard.
+constexpr std::size_t QuotedFieldRoom(std::size_t bytes) {
+    return 2 * bytes + 3;
+}
+
+// The value needs its quotes doubled. Nearly no value does: one memchr decides it.
+inline bool HoldsQuote(std::string_view v) {
+    return !v.empty() && std::memchr(v.data(), '"', v.size()) != nullptr;
+}
+
+// A spreadsheet would take the value for a formula ("=..." or "@...") and run it.
+inline bool LooksLikeFormula(std::string_view v) {
+    return !v.empty() && (v.front() == '=' || v.front() == '@');
+}
+
+// The mark put before such a value in files people open in spreadsheets: a leading
+// apostrophe makes a spreadsheet show the cell as text.
+constexpr char kFormulaGuard = '\'';
+
+// Writes the value at p with every double quote doubled (without the enclosing quotes);
+// returns the end. Room: 2 * v.size().
+char* PutQuotesDoubled(char* p, std::string_view v);
+
+// Appends the quoted field to out.
+void AppendQuotedField(std::string& out, std::string_view v);
+// The same for a value from an export in a file people open in spreadsheets: a value a
+// spreadsheet would run as a formula gets the guard in front of it.
+void AppendQuotedCell(std::string& out, std::string_view v);
+
+}  // namespace qav
