@@ -3,7 +3,7 @@
 namespace qav {
 
 std::string FileDiagnostic::message() const {
-    return "Invalid number \"" + value + "\" in element <" + element + "> at line " +
+    return problem + " \"" + value + "\" in element <" + element + "> at line " +
            std::to_string(line) + " of " + file;
 }
 

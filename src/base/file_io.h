@@ -16,6 +16,9 @@ enum FileResult : int {
     kFileNotOpened = 3,
     // A value that must be a number is not one (the open of the project stops).
     kFileConversionError = 4,
+    // A project name or number that cannot stand in a file name (the open of the project
+    // stops).
+    kFileUnsafeName = 5,
     kFileCloseFailed = 9,
     kFileNothingAttempted = 255,
 };
@@ -26,6 +29,8 @@ struct FileDiagnostic {
     long long line = 0;
     std::string element;
     std::string value;
+    // What is wrong with the value.
+    std::string problem = "Invalid number";
     // "Invalid number "abc" in element <qav-x> at line 48 of /p/file.xml"
     std::string message() const;
 };

@@ -95,11 +95,43 @@ LineReader::~LineReader() {
     close();
 }
 
+InputFileKind CheckInputFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    // Links are followed: what counts is what would be read.
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    switch (st.type()) {
+        case std::filesystem::file_type::regular:
+            return InputFileKind::kRegular;
+        case std::filesystem::file_type::directory:
+            return InputFileKind::kFolder;
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::none:
+            return InputFileKind::kMissing;
+        default:
+            // A device, pipe or socket is there but is not a file with an end.
+            return std::filesystem::exists(st) ? InputFileKind::kSpecial : InputFileKind::kMissing;
+    }
+}
+
+std::string_view InputFileProblem(InputFileKind kind) {
+    switch (kind) {
+        case InputFileKind::kRegular:
+            return {};
+        case InputFileKind::kMissing:
+            return "cannot be found";
+        case InputFileKind::kFolder:
+            return "is a folder, not a file";
+        case InputFileKind::kSpecial:
+            return "is a device or pipe, not a file";
+    }
+    return {};
+}
+
 bool LineReader::open(const std::filesystem::path& path) {
     close();
-    std::error_code ec;
-    // fopen succeeds on a folder; reading it would then fail on the first line.
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    // fopen succeeds on a folder (reading it would then fail on the first line) and on a
+    // device that never ends.
+    if (CheckInputFile(path) != InputFileKind::kRegular) return false;
     m_file = std::fopen(path.c_str(), "rb");
     m_pos = m_end = 0;
     m_eof = m_readFailed = false;
@@ -107,6 +139,7 @@ bool LineReader::open(const std::filesystem::path& path) {
     if (m_file == nullptr) return false;
     // A project file is a few kilobytes: its blocks need not be larger than the file.
     std::size_t blockBytes = m_blockBytes;
+    std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size < blockBytes) blockBytes = std::max<std::size_t>(size + 1, 16);
     // Room in front of each block for the start of a line from the block before: lines

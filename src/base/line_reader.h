@@ -10,6 +10,14 @@
 
 namespace qav {
 
+// What a file to be read turned out to be. Only a regular file has an end: a folder, a
+// device (a link to /dev/zero never ends) or a pipe would leave a reader waiting or
+// filling memory without bound, so every reader refuses anything else before it opens it.
+enum class InputFileKind { kRegular, kMissing, kFolder, kSpecial };
+InputFileKind CheckInputFile(const std::filesystem::path& path);
+// Why a file of that kind cannot be read ("is a folder"...); empty for a regular file.
+std::string_view InputFileProblem(InputFileKind kind);
+
 // Reads a text file in large blocks and hands out its lines without copying them. A line
 // ends at LF; one CR before the LF (or at the very end of the file) is not part of it.
 // Bytes are passed through unchanged (NUL bytes included); a line longer than the block

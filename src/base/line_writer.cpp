@@ -114,7 +114,21 @@ LineWriter::~LineWriter() {
     close();
 }
 
-bool LineWriter::create(const std::string& path) {
+int OpenForWriting(const std::string& path, unsigned mode, bool truncate) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    const int fd = ::open(path.c_str(), flags, static_cast<mode_t>(mode));
+    if (fd < 0) return -1;
+    // The mode of open applies only to a new file; an old one keeps its own otherwise.
+    // Only a regular file is ours to change (/dev/null stays as it is).
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != mode) {
+        ::fchmod(fd, static_cast<mode_t>(mode));
+    }
+    return fd;
+}
+
+bool LineWriter::create(const std::string& path, unsigned mode) {
+    m_mode = mode;
     return open(path, false);
 }
 
@@ -142,7 +156,7 @@ bool LineWriter::open(const std::string& path, bool atomic) {
             m_temp = std::move(pattern);
         }
     } else {
-        m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_fd = OpenForWriting(path, m_mode);
     }
     if (m_fd < 0) {
         m_errno = errno != 0 ? errno : EIO;

@@ -9,6 +9,13 @@
 
 namespace qav {
 
+// Files that hold account values (personal data) are readable by their owner only.
+inline constexpr unsigned kPrivateFileMode = 0600;
+// Opens `path` for writing, created with `mode` or (with `truncate`) emptied. A file that
+// existed is given `mode` as well, so what is written now is never readable by more people
+// than `mode` allows. The descriptor, or -1 with errno set.
+int OpenForWriting(const std::string& path, unsigned mode, bool truncate = true);
+
 // A text file written through a large buffer, each line followed by CR LF; bytes pass
 // unchanged. The first failed write is kept (errorText tells it) and later lines are
 // dropped, so a file never gets lines after a gap; nothing is thrown. A file that fills
@@ -29,8 +36,10 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    // Creates (or empties) the file; false when it cannot be created (errorText says why).
-    bool create(const std::string& path);
+    // Creates (or empties) the file with `mode` (see OpenForWriting): what is written in
+    // place (reports, change files, load logs, export copies) holds account values unless
+    // the caller says otherwise. False when it cannot be created (errorText says why).
+    bool create(const std::string& path, unsigned mode = kPrivateFileMode);
     // Creates a temporary file beside `target` for close() to put in its place; false
     // when it cannot be created (the folder is missing, not a folder, or not writable).
     bool createAtomic(const std::string& target);
@@ -90,7 +99,8 @@ private:
     void discardTemp();
 
     int m_fd = -1;
-    int m_errno = 0;  // the first failure met on this thread
+    unsigned m_mode = kPrivateFileMode;  // of a file created in place
+    int m_errno = 0;                     // the first failure met on this thread
     // The first failure met by the background writer, which stops writing from then on.
     std::atomic<int> m_writerErrno{0};
     bool m_renameFailed = false;

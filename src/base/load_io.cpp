@@ -11,7 +11,7 @@ namespace qav {
 
 LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(from, ec)) return kConversionSourceNotRead;
+    if (CheckInputFile(from) != InputFileKind::kRegular) return kConversionSourceNotRead;
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace qav {
@@ -20,7 +21,8 @@ std::uint8_t SystemLog::open(const std::string& path) {
     }
     // Open without truncating first: the log of a project held by another copy must stay
     // untouched, so the lock is taken before the file is emptied.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Readable by the owner only: issue lines can carry account values (decoded LDIF).
+    int fd = OpenForWriting(path, kPrivateFileMode, false);
     if (fd < 0) {
         m_state = kFailed;
         return m_state;

@@ -1,5 +1,7 @@
 #include "loading/account_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "base/delimited.h"
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace qav {
@@ -491,7 +494,10 @@ void AccountDumpWriter::start(const AttrPositionMap& positions, const std::strin
     }
     sh.lineMax = 12 + prefixBytes + kDumpPositions * (2 * kMaxValueBytes + 1) + 2;
 
-    sh.file = std::fopen(sh.temp.c_str(), "wb");
+    // The dump holds every loaded account: readable by the owner only.
+    const int fd = OpenForWriting(sh.temp, kPrivateFileMode);
+    sh.file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (fd >= 0 && sh.file == nullptr) ::close(fd);
     if (sh.file == nullptr) {
         sh.failed = true;
         return;

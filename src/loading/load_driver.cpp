@@ -1,5 +1,6 @@
 #include "loading/load_driver.h"
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -142,6 +143,11 @@ std::string ExportCopyPath(const std::string& projectFolder, int app) {
     return projectFolder + "output/zentloadfilexport" + std::to_string(app) + ".txt";
 }
 
+std::string ConvertedCopyPath(const std::string& projectFolder, const std::string& exportFile) {
+    return projectFolder + "output/" + std::filesystem::path(exportFile).filename().string() +
+           ".CRLF.txt";
+}
+
 LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Project& project,
                         Stores& stores, const LoadServices& services) {
     LoadResult result;
@@ -172,7 +178,7 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
     const std::string& fileName = settings.fileName;
     s.inputPath = paths.exportFile;
     if (settings.lfLineEnds) {
-        const std::string converted = s.inputPath + ".CRLF.txt";
+        const std::string& converted = paths.convertedCopy;
         host.addProgressLine(" .... LF - CRLF conversion ....");
         host.addProgressLine(" => Entity " + std::to_string(app) + ": " + fileName + " -> " +
                              fileName + ".CRLF.txt");

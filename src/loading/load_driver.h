@@ -27,11 +27,17 @@ struct LoadPaths {
     std::string loadLog;      // "zentloadfilelog<n>.txt"
     std::string exportCopy;   // "zentloadfilexport<n>.txt"
     std::string accountDump;  // "zentsysdmp<n>.txt"
+    // The export with LF line ends converted (ConvertedCopyPath), read instead of it.
+    std::string convertedCopy;
 };
 
 // The output files of a load, in the output folder below the project folder.
 std::string LoadLogPath(const std::string& projectFolder, int app);
 std::string ExportCopyPath(const std::string& projectFolder, int app);
+// "<export's file name>.CRLF.txt" in the output folder: the copy holds every account, so
+// it goes where the run's other outputs go, never into the folder the export came from
+// (which may be shared, or belong to the system that produced it).
+std::string ConvertedCopyPath(const std::string& projectFolder, const std::string& exportFile);
 
 // What a load found.
 struct LoadResult {

@@ -37,6 +37,11 @@ bool ReadSideFile(const SideFileReporting& reporting, std::string_view loader,
         return false;
     };
     if (IsNullValue(fileName)) return fail("no file name for");
+    // The same check as for an export: a folder, a device or a pipe has no end to read to.
+    const InputFileKind kind = CheckInputFile(path);
+    if (kind == InputFileKind::kFolder || kind == InputFileKind::kSpecial) {
+        reporting.host.addProgressLine(SideFileProblem(path));
+    }
     LineReader in(path);
     if (!in.isOpen()) return fail("cannot open");
     std::string line;
@@ -47,7 +52,10 @@ bool ReadSideFile(const SideFileReporting& reporting, std::string_view loader,
             if (in.lineNumber() > kProgressKeepLines) reporting.host.clearProgressLines();
         }
     }
-    if (in.readFailed()) return fail("read failed in");
+    if (in.readFailed()) {
+        reporting.host.addProgressLine(SideFileProblem(path));
+        return fail("read failed in");
+    }
     return true;
 }
 
@@ -64,6 +72,11 @@ std::string_view OrDefault(std::string_view v, std::string_view fallback) {
 }
 
 }  // namespace
+
+std::string SideFileProblem(const std::string& path) {
+    const std::string_view why = InputFileProblem(CheckInputFile(path));
+    return "!.. Cannot read " + path + ": " + std::string(why.empty() ? "a read failed" : why);
+}
 
 SideFileResult LoadAuxFile(Project& project, Stores& stores, int app, const std::string& path,
                            const SideFileReporting& reporting) {

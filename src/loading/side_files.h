@@ -13,10 +13,15 @@ namespace qav {
 // Results of the side file loaders.
 enum SideFileResult : int {
     kSideFileLoaded = 0,
-    // The file has no name, cannot be opened (missing, a folder) or a read failed. The
-    // store keeps what it held before and a system log line names the file.
+    // The file has no name, cannot be opened (missing, a folder, a device) or a read
+    // failed. The store keeps what it held before and a system log line names the file; a
+    // file that is there but cannot be read (a folder, a device, a failed read) is also
+    // named in a progress line (SideFileProblem).
     kSideFileNotRead = 1,
 };
+
+// "!.. Cannot read <path>: is a folder, not a file" (or why else it cannot be read).
+std::string SideFileProblem(const std::string& path);
 
 // Where a side file loader reports: the system log for a file it cannot read, and with
 // `verbose` ("Verbose Display") every line read as a progress line.

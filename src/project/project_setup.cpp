@@ -39,7 +39,7 @@ std::string ProjectSetupFileName(const Project& p) {
 
 FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& start,
                             SetupReadMode mode, const std::string& path,
-                            std::string& projectWorkFolder) {
+                            std::string& projectWorkFolder, FileDiagnostic& error) {
     if (p.projectSlot == 0) p.projectSlot = 1;
 
     std::string folder;
@@ -66,15 +66,22 @@ FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& st
     r.SIName.clear();
     r.ProjPathAutoMan.clear();
 
+    // Where the number and the name were read, for the message when one is refused.
+    long long numberLine = 0;
+    long long nameLine = 0;
     std::string line;
     while (in.next(line)) {
         const TagLine t = ScanTagLine(line);
         if (t.status != kTagLineScanned) continue;
         const std::string& tag = t.tag;
         if (tag == "qav_project") {
-            if (t.attr1Name == "projno") r.ProjNo = t.attr1Value;
+            if (t.attr1Name == "projno") {
+                r.ProjNo = t.attr1Value;
+                numberLine = in.lineNumber();
+            }
         } else if (tag == "qav_project_Name") {
             p.SetProjName(t.value);
+            nameLine = in.lineNumber();
         } else if (tag == "qav_projUID") {
             r.ProjUID = t.value;
         } else if (tag == "qav_cust_Name") {
@@ -94,6 +101,22 @@ FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& st
         // nothing the project keeps.
     }
     const bool readFailed = in.readFailed();
+
+    // Every project file, the system log and the reports are named after the name and the
+    // number: one that leads out of the project folder is refused before any path is made.
+    const bool badNumber = !FitsInFileName(r.ProjNo.view());
+    if (badNumber || !FitsInFileName(r.ProjName.view())) {
+        error = FileDiagnostic{};
+        error.file = file;
+        error.line = badNumber ? numberLine : nameLine;
+        error.element = badNumber ? "qav_project projno" : "qav_project_Name";
+        error.value = badNumber ? r.ProjNo.str() : r.ProjName.str();
+        error.problem = std::string("Project ") + (badNumber ? "number" : "name") +
+                        " with \"/\", \"\\\" or \"..\" refused:";
+        r.ProjNo.clear();
+        r.ProjName.clear();
+        return kFileUnsafeName;
+    }
 
     if (r.ProjPathAutoMan != "AUTO" && !start.pathAutoOverride) {
         // Neither AUTO nor the switch: the project folder is the path just read.

@@ -41,11 +41,13 @@ struct SetupFolders {
 // any project while the AUTO switch is on, works in the default file's folder (and takes it
 // as its path); any other project in its own folder. The default file's read is logged.
 // AppEnabled is only ever set here, never cleared: the caller clears it first.
-// kFileDone, kFileNotOpened, kFileCloseFailed (read failed) or kFileNothingAttempted
-// (unknown mode).
+// kFileDone, kFileNotOpened, kFileCloseFailed (read failed), kFileNothingAttempted
+// (unknown mode), or kFileUnsafeName when the name or number holds "/", "\" or "..": error
+// then names the file, line, element and value, the name and number are left blank and
+// the working folder is not set.
 FileResult ReadProjectSetup(Project& p, SystemLog& log, const SetupReadStart& start,
                             SetupReadMode mode, const std::string& path,
-                            std::string& projectWorkFolder);
+                            std::string& projectWorkFolder, FileDiagnostic& error);
 
 // Writes the seventeen lines through a temporary file renamed over the target, so a
 // failed save leaves the old file whole; a project without a slot number gets slot 1 and a

@@ -229,6 +229,11 @@ void Project::SetRepOutDelim(std::string_view v) {
     rec.RepOutDelim = IsNullValue(v) ? std::string_view(",") : v;
 }
 
+bool FitsInFileName(std::string_view text) {
+    return text.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos &&
+           text.find("..") == std::string_view::npos;
+}
+
 std::string Project::FilePrefix() const {
     return BlanksToUnderscores(rec.ProjName.view()) + "_" + rec.ProjNo.str();
 }

@@ -41,6 +41,11 @@ struct ProjectRecord {
     std::uint8_t TempSchemaActive = 0;
 };
 
+// False when a project name or number cannot stand in the names of the project's files:
+// a "/" or "\" would put them in another folder and ".." climbs out of the project folder
+// (a NUL byte would cut the name short), so they would be written over someone else's.
+bool FitsInFileName(std::string_view text);
+
 // The special codes of schema rows, in the order of the record's name and index fields.
 enum class SpecialCode : std::uint8_t {
     ACCNT,
@@ -234,7 +239,7 @@ public:
 
     void SetProjName(std::string_view v);     // collapsed, cut to 25
     void SetRepOutDelim(std::string_view v);  // blank or null stores ","
-    // "<name with _>_<no>": the prefix of every project file name.
+    // "<name with _>_<no>": the prefix of every project file name (see FitsInFileName).
     std::string FilePrefix() const;
     // ProjNo + first 8 characters of the name without blanks/TABs + YYMMDDhhmm; marks modified.
     void GenerateProjUID(const std::tm& now);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
@@ -73,6 +74,7 @@ int qavLoadEntXSystemtoMem(Context& ctx, int app) {
     // so it is looked up only for an export that is going to be read.
     if (settings.selected && settings.enabled && !IsNullValue(settings.fileName)) {
         paths.exportFile = ExportFilePath(ctx, app);
+        paths.convertedCopy = ConvertedCopyPath(project, paths.exportFile);
     }
 
     const LoadResult result =
@@ -123,8 +125,8 @@ int qavLoadUnixGrpXSystemtoMem(Context& ctx, int app) {
                          SideFileReportingOf(ctx));
 }
 
-void LoadSideFiles(Context& ctx, int app) {
-    if (!ValidApp(app)) return;
+bool LoadSideFiles(Context& ctx, int app) {
+    if (!ValidApp(app)) return true;
     EntityR& ent = ctx.project.ent;
     const std::string name = ent.systemname[Ix(app)].str();
     if (ent.EntityInputType[Ix(app)] == "UNIX" && !IsNullValue(ent.EntityFileName2[Ix(app)])) {
@@ -138,11 +140,23 @@ void LoadSideFiles(Context& ctx, int app) {
     if (ent.EntitySpecialAccountMaskSelect[Ix(app)] == "2") {
         ctx.host.addProgressLine("-> Loading " + name + " Special Account Mask from file");
         if (qavLoadSAMXSystemtoMem(ctx, app) != kSideFileLoaded) {
+            // Going on without the masks would count every service account as a person and
+            // change every figure of the report, so the run ends; the setting stays as the
+            // user made it, for the next run once the file is there.
             ctx.host.addProgressLine("!.. Could NOT load " + name +
                                      " Special Account Mask from file");
-            ent.EntitySpecialAccountMaskSelect[Ix(app)] = "0";
+            ctx.host.showError(SpecialAccountFileErrorText(SamFilePath(ctx, app)));
+            return false;
         }
     }
+    return true;
+}
+
+std::string SpecialAccountFileErrorText(const std::string& path) {
+    const std::string_view why = InputFileProblem(CheckInputFile(path));
+    return "Special account file " + path + " " +
+           std::string(why.empty() ? "could not be read" : why) +
+           " - special accounts would be counted as people. Report will exit...";
 }
 
 }  // namespace qav

@@ -38,8 +38,10 @@ std::string GroupFilePath(Context& ctx, int app);
 
 // The run's side-file step for one application, with its progress lines: the UNIX group
 // file (input type "UNIX" and a group file name), the auxiliary file (a name set) and the
-// special-account file (selection "2"). A special-account file that cannot be read sets
-// the application's selection to "0".
-void LoadSideFiles(Context& ctx, int app);
+// special-account file (selection "2"). False when the special-account file cannot be
+// read: an error naming it is shown and the run must end.
+bool LoadSideFiles(Context& ctx, int app);
+// The error shown for a special-account file that cannot be read.
+std::string SpecialAccountFileErrorText(const std::string& path);
 
 }  // namespace qav

@@ -15,6 +15,11 @@ namespace {
 constexpr int kAutoEntry = 0;
 constexpr int kManEntry = 1;
 
+constexpr const char* kNumberNotInFileName =
+    "Invalid Project No - it may not contain \"/\", \"\\\" or \"..\" - aborting project save";
+constexpr const char* kNameNotInFileName =
+    "Invalid Project Name - it may not contain \"/\", \"\\\" or \"..\" - aborting project save";
+
 SetupFolders SetupFoldersOf(Context& ctx) {
     return {ResolveFolder(ctx, FolderCode::DefaultProjectFileWrite, 0),
             ResolveFolder(ctx, FolderCode::SetupFileWrite, 0)};
@@ -56,8 +61,8 @@ FileResult ReadSchemaMap(Context& ctx) {
 FileResult ReadProjectSetup(Context& ctx, SetupReadMode mode, const std::string& path) {
     const SetupReadStart start{ResolveFolder(ctx, FolderCode::DefaultProjectFileRead, 0),
                                ctx.shell.PathAutoOverride};
-    return ReadProjectSetup(ctx.project, ctx.syslog, start, mode, path,
-                            ctx.shell.ProjectWorkFolder);
+    return ReadProjectSetup(ctx.project, ctx.syslog, start, mode, path, ctx.shell.ProjectWorkFolder,
+                            ctx.lastFileError);
 }
 
 FileResult WriteProjectSetup(Context& ctx, SetupWriteMode mode) {
@@ -75,10 +80,14 @@ DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& 
     const char* failed = nullptr;
     if (IsBlank(f.custName)) failed = "Invalid Customer Name - aborting project save";
     if (IsBlank(f.projNo)) failed = "Invalid Project No - aborting project save";
+    // The project's files are named after number and name: neither may lead out of the
+    // project folder.
+    if (!FitsInFileName(f.projNo)) failed = kNumberNotInFileName;
     // A name of blanks only would collapse to nothing and be saved without a name.
     if (IsBlank(f.projName) || IsBlank(name)) {
         failed = "Invalid Project Name - aborting project save";
     }
+    if (!FitsInFileName(name)) failed = kNameNotInFileName;
     if (!modeChosen) failed = "Path Auto or Manual not selected - aborting project save";
     if (mode == "MAN" && IsBlank(f.path)) {
         failed = "Path invalid for Manual setting - aborting project save";

@@ -231,7 +231,8 @@ int LoadApplications(Context& ctx) {
         ctx.host.advanceProgress(1);
         ctx.host.addProgressLine("-> Loading " + type + " - App name:" + name);
         ctx.host.addProgressLine("----");
-        LoadSideFiles(ctx, n);
+        // An unreadable special-account file ends the run as an issue of this application.
+        if (!LoadSideFiles(ctx, n)) return n;
         const int result = qavLoadEntXSystemtoMem(ctx, n);
         ctx.host.addProgressLine("====");
         // A load cut short by a stop request (the Stop button before its first record, or a

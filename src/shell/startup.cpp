@@ -134,11 +134,18 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     ClearForOpen(ctx);
 
     // The default project file first; the desktop program offers its setup dialog once.
-    if (ReadProjectSetup(ctx, kReadDefaultProject) != kFileDone) {
+    // A name or number that would lead the project's files out of its folder is named to
+    // the user.
+    const auto readSetup = [&ctx] {
+        const FileResult r = ReadProjectSetup(ctx, kReadDefaultProject);
+        if (r == kFileUnsafeName) ctx.host.showError(ctx.lastFileError.message());
+        return r == kFileDone;
+    };
+    if (!readSetup()) {
         bool read = false;
         if (hooks.showProjectSetupDialog) {
             hooks.showProjectSetupDialog();
-            read = ReadProjectSetup(ctx, kReadDefaultProject) == kFileDone;
+            read = readSetup();
         }
         if (!read) {
             ctx.host.showMessage(kSetupFileIssueText);

@@ -285,6 +285,79 @@ TEST(RunCommandTest, AbortedRunsReportTheirCodeAndCloseTheirFiles) {
     }
 }
 
+// Everything a run writes from the accounts (load logs, export copies, dumps, the converted
+// export, report, change and statistics files, the system log) is the owner's alone, also
+// when an earlier run left the same file readable by others; the converted export is made
+// in the output folder, not beside the export.
+TEST(RunCommandTest, FilesWithAccountDataAreTheOwnersAlone) {
+    Project p;
+    p.Replace("E2E_Test_T1_Ent_3_conf.xml", "<qav-ent-returnmethod>CRLF<",
+              "<qav-ent-returnmethod>LF<");
+    const std::string log = std::string(kPrefix) + "syslog.txt";
+    // What an earlier version left: every file readable by everyone.
+    ASSERT_EQ(p.Run({"--apps", "1,2,3", "--self-analysis"}).status, kExitOk);
+    for (const auto& e : fs::directory_iterator(p.path("output"))) {
+        fs::permissions(e.path(), fs::perms(0644));
+    }
+    fs::permissions(p.path(log), fs::perms(0644));
+
+    struct Case {
+        const char* label;
+        bool sinceEarlierRun;
+    };
+    for (const Case c : {Case{"an earlier run's files", true}, Case{"new files", false}}) {
+        SCOPED_TRACE(c.label);
+        if (!c.sinceEarlierRun) {
+            fs::remove_all(p.path("output"));
+            fs::remove(p.path(log));
+        }
+        const Outcome o = p.Run({"--apps", "1,2,3", "--self-analysis"});
+        ASSERT_EQ(o.status, kExitOk) << o.err;
+        EXPECT_TRUE(fs::exists(p.path("output/hr.csv.CRLF.txt")));
+        EXPECT_FALSE(fs::exists(p.path("input/hr.csv.CRLF.txt")));
+
+        std::vector<std::string> names = p.OutputNames();
+        names.push_back("../" + log);
+        int checked = 0;
+        for (const std::string& name : names) {
+            // Schema dumps hold attribute names, not accounts.
+            if (name.rfind("zentmemdmp", 0) == 0) continue;
+            SCOPED_TRACE(name);
+            struct stat st {};
+            ASSERT_EQ(::stat(p.path("output/" + name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600U);
+            ++checked;
+        }
+        // Load logs, export copies and dumps of three applications, the reports, six change
+        // files, the statistics file and the log at least.
+        EXPECT_GE(checked, 20);
+    }
+}
+
+TEST(RunCommandTest, UnreadableSpecialAccountFileEndsTheRun) {
+    Project p;
+    p.Replace("E2E_Test_T1_Ent_2_conf.xml", "<qav-spaccmsk-sel>0<", "<qav-spaccmsk-sel>2<");
+    p.Replace("E2E_Test_T1_Ent_2_conf.xml", "<qav-ent-samfile1><", "<qav-ent-samfile1>masks<");
+    fs::create_directories(p.path("input/masks"));
+    const Outcome o = p.Run({"--apps", "1,2,3"});
+    EXPECT_EQ(o.status, kExitStopped);
+    EXPECT_EQ(o.err, "Special account file " + p.path("input/masks") +
+                         " is a folder, not a file - special accounts would be counted as "
+                         "people. Report will exit...\nReport issue - code: 2\n");
+    EXPECT_NE(Mask(o.out).find("-> Loading AD - App name:Corp AD\n----\n"
+                               "-> Loading Corp AD Special Account Mask from file\n"
+                               "!.. Cannot read " +
+                               p.path("input/masks") +
+                               ": is a folder, not a file\n"
+                               "!.. Could NOT load Corp AD Special Account Mask from file\n"
+                               "Status: Report abort - issue setting up App! 2\n"),
+              std::string::npos)
+        << o.out;
+    // Nothing was counted: no statistics, no match files.
+    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_repstats.txt")));
+    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_matchorphans.csv")));
+}
+
 TEST(RunCommandTest, RefusedSelectionsAndUnopenableProjects) {
     struct Case {
         const char* name;

@@ -489,7 +489,9 @@ TEST_F(LoadDriverTest, LfExportIsReadThroughACrLfCopy) {
     Input("lf.csv", "u1,Lee\nu2,Kim\r\nu3,Ng\n\nu4,Ho");
 
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
-    const std::string copy = test::ReadBytes(dir / "input/lf.csv.CRLF.txt");
+    // The copy holds every account: it goes to the output folder, never beside the export.
+    EXPECT_FALSE(std::filesystem::exists(dir / "input/lf.csv.CRLF.txt"));
+    const std::string copy = test::ReadBytes(dir / "output/lf.csv.CRLF.txt");
     EXPECT_EQ(copy, "u1,Lee\r\nu2,Kim\r\nu3,Ng\r\n\r\nu4,Ho\r\n");
     ASSERT_EQ(Stored(2), 4U);
     EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", "Kim"}));  // no CR left in a value
@@ -502,7 +504,7 @@ TEST_F(LoadDriverTest, LfExportIsReadThroughACrLfCopy) {
     // The copy is rewritten on every load.
     Input("lf.csv", "u9,Zed\n");
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
-    EXPECT_EQ(test::ReadBytes(dir / "input/lf.csv.CRLF.txt"), "u9,Zed\r\n");
+    EXPECT_EQ(test::ReadBytes(dir / "output/lf.csv.CRLF.txt"), "u9,Zed\r\n");
     EXPECT_EQ(Stored(2), 1U);
 }
 

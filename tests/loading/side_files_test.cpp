@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "loading/account_store.h"
 #include "loading/load_time.h"
@@ -200,6 +203,87 @@ TEST_F(SideFilesTest, UnreadableFileKeepsEarlierContentAndIsLogged) {
     }
 }
 
+// What the export reader refuses, every side file refuses too, before reading a byte: a
+// folder, an empty device and an endless one (read line by line it would fill memory).
+TEST_F(SideFilesTest, FoldersAndDevicesAreRefusedAndNamed) {
+    struct Case {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directories(p); },
+         "is a folder, not a file"},
+        {"a link to /dev/null",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/null", p); },
+         "is a device or pipe, not a file"},
+        {"a link to /dev/zero",
+         [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is a device or pipe, not a file"},
+    };
+    struct Loader {
+        const char* name;
+        std::function<int(Context&)> load;
+    };
+    const Loader loaders[] = {
+        {"qavLoadUnixGrpXSystemtoMem", [](Context& c) { return qavLoadUnixGrpXSystemtoMem(c, 2); }},
+        {"qavLoadAuxXSystemtoMem", [](Context& c) { return qavLoadAuxXSystemtoMem(c, 2); }},
+        {"qavLoadSAMXSystemtoMem", [](Context& c) { return qavLoadSAMXSystemtoMem(c, 2); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "side" + std::to_string(++n);
+        c.make(dir.fspath() / "input" / name);
+        ctx.project.ent.EntityFileName2[2] = name;
+        ctx.project.ent.EntityFileNameAux1[2] = name;
+        ctx.project.ent.EntityFileNameSAM1[2] = name;
+        const std::string path = dir / ("input/" + name);
+        for (const Loader& l : loaders) {
+            SCOPED_TRACE(std::string(c.label) + ", " + l.name);
+            host.progressLines.clear();
+            EXPECT_EQ(l.load(ctx), kSideFileNotRead);
+            EXPECT_EQ(host.progressLines,
+                      std::vector<std::string>{"!.. Cannot read " + path + ": " + c.why});
+        }
+        EXPECT_NE(ctx.project.rec.GroupStoreLoaded[2], kStoreReady);
+        EXPECT_NE(ctx.project.rec.AuxStoreLoaded[2], kStoreReady);
+        EXPECT_NE(ctx.project.rec.SamStoreLoaded[2], kStoreReady);
+    }
+}
+
+// Without its special-account file a run would count service accounts as people: the run
+// step shows an error naming the file and tells the run to end; the setting stays.
+TEST_F(SideFilesTest, SpecialAccountFileThatCannotBeReadEndsTheRun) {
+    std::filesystem::create_directories(dir / "input/masks");
+    struct Case {
+        const char* label;
+        const char* file;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"missing", "missing.txt", "cannot be found"},
+        {"a folder", "masks", "is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        host.errors.clear();
+        ctx.project.ent.EntitySpecialAccountMaskSelect[2] = "2";
+        ctx.project.ent.EntityFileNameSAM1[2] = c.file;
+        EXPECT_FALSE(LoadSideFiles(ctx, 2));
+        EXPECT_EQ(host.errors, std::vector<std::string>{
+                                   "Special account file " + dir / "input/" + c.file + " " + c.why +
+                                   " - special accounts would be counted as people. "
+                                   "Report will exit..."});
+        EXPECT_EQ(ctx.project.ent.EntitySpecialAccountMaskSelect[2], "2");
+    }
+    Input("sam.txt", "cn#svc*\n");
+    ctx.project.ent.EntityFileNameSAM1[2] = "sam.txt";
+    host.errors.clear();
+    EXPECT_TRUE(LoadSideFiles(ctx, 2));
+    EXPECT_TRUE(host.errors.empty());
+    EXPECT_EQ(ctx.project.rec.SamStoreLoaded[2], kStoreReady);
+}
+
 TEST_F(SideFilesTest, MissingGroupFileLeavesUsersWithoutGroupList) {
     ctx.project.ent.EntityFileName2[2] = "nowhere";
     EXPECT_EQ(qavLoadUnixGrpXSystemtoMem(ctx, 2), kSideFileNotRead);
@@ -209,7 +293,7 @@ TEST_F(SideFilesTest, MissingGroupFileLeavesUsersWithoutGroupList) {
     EXPECT_EQ(ctx.project.rec.AuxStoreLoaded[2], kStoreEmpty);
 }
 
-TEST_F(SideFilesTest, RunStepLoadsInOrderAndDropsUnreadableMaskFile) {
+TEST_F(SideFilesTest, RunStepLoadsInOrderAndStopsAtAnUnreadableMaskFile) {
     Input("group", "ops:x:1:ann\n");
     Input("aux.txt", "ops#1\n");
     ctx.project.ent.EntityInputType[2] = "UNIX";
@@ -218,7 +302,7 @@ TEST_F(SideFilesTest, RunStepLoadsInOrderAndDropsUnreadableMaskFile) {
     ctx.project.ent.EntityFileNameSAM1[2] = "missing.txt";
     ctx.project.ent.EntitySpecialAccountMaskSelect[2] = "2";
 
-    LoadSideFiles(ctx, 2);
+    EXPECT_FALSE(LoadSideFiles(ctx, 2));
     const std::vector<std::string> expected = {
         "-> Loading Unix Box Unix Groups",
         "-> Loading Unix Box Aux File",
@@ -226,7 +310,8 @@ TEST_F(SideFilesTest, RunStepLoadsInOrderAndDropsUnreadableMaskFile) {
         "!.. Could NOT load Unix Box Special Account Mask from file",
     };
     EXPECT_EQ(host.progressLines, expected);
-    EXPECT_EQ(ctx.project.ent.EntitySpecialAccountMaskSelect[2], "0");
+    EXPECT_EQ(host.errors.size(), 1U);
+    EXPECT_EQ(ctx.project.ent.EntitySpecialAccountMaskSelect[2], "2");
     EXPECT_EQ(ctx.project.rec.GroupStoreLoaded[2], kStoreReady);
     EXPECT_EQ(ctx.project.rec.AuxStoreLoaded[2], kStoreReady);
 
@@ -234,7 +319,8 @@ TEST_F(SideFilesTest, RunStepLoadsInOrderAndDropsUnreadableMaskFile) {
     host.progressLines.clear();
     ctx.project.ent.EntityInputType[2] = "CSV";
     ctx.project.ent.EntityFileNameAux1[2] = "";
-    LoadSideFiles(ctx, 2);
+    ctx.project.ent.EntitySpecialAccountMaskSelect[2] = "0";
+    EXPECT_TRUE(LoadSideFiles(ctx, 2));
     EXPECT_TRUE(host.progressLines.empty());
 }
 

@@ -285,6 +285,56 @@ TEST_F(ProjectSetupTest, MissingOrUnreadableFileLeavesTheRecord) {
     EXPECT_EQ(ctx.project.rec.CustName, "Acme");
 }
 
+TEST_F(ProjectSetupTest, NameOrNumberThatLeadsOutOfTheFolderIsRefusedWhenRead) {
+    struct Case {
+        const char* label;
+        std::string from;     // a text of the example file
+        std::string to;       // what it becomes
+        long long line;       // the line named
+        std::string message;  // the start of the diagnostic
+    };
+    const std::string name = "Project name with \"/\", \"\\\" or \"..\" refused: ";
+    const std::string number = "Project number with \"/\", \"\\\" or \"..\" refused: ";
+    const Case cases[] = {
+        {"name two folders up", ">HR Pilot<", ">../../x<", 4,
+         name + "\"../../x\" in element <qav_project_Name>"},
+        {"name with a folder", ">HR Pilot<", ">HR/Pilot<", 4,
+         name + "\"HR/Pilot\" in element <qav_project_Name>"},
+        {"name with a backslash", ">HR Pilot<", ">HR\\Pilot<", 4,
+         name + "\"HR\\Pilot\" in element <qav_project_Name>"},
+        {"name with two dots", ">HR Pilot<", ">HR..Pilot<", 4,
+         name + "\"HR..Pilot\" in element <qav_project_Name>"},
+        // The line scanner drops a "/" inside the element's opening, so "../P1" reads as
+        // "..P1"; a backslash stays.
+        {"number one folder up", "projno=\"P1\"", "projno=\"../P1\"", 3,
+         number + "\"..P1\" in element <qav_project projno>"},
+        {"number with a backslash", "projno=\"P1\"", "projno=\"P\\1\"", 3,
+         number + "\"P\\1\" in element <qav_project projno>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string bytes = ExampleFile("/projects/HR/", "qav_setup_proj.xml");
+        bytes.replace(bytes.find(c.from), c.from.size(), c.to);
+        WriteBytes(defaultFile(), bytes);
+        std::string folder = "unchanged";
+        ctx.shell.ProjectWorkFolder = folder;
+        ctx.lastFileError = FileDiagnostic{};
+        EXPECT_EQ(ReadProjectSetup(ctx, kReadDefaultProject), kFileUnsafeName);
+        EXPECT_EQ(ctx.lastFileError.message(),
+                  c.message + " at line " + std::to_string(c.line) + " of " + defaultFile());
+        // Nothing is left from which a path could be made.
+        EXPECT_TRUE(ctx.project.rec.ProjName.empty());
+        EXPECT_TRUE(ctx.project.rec.ProjNo.empty());
+        EXPECT_EQ(ctx.shell.ProjectWorkFolder, folder);
+    }
+    // Dots and blanks that stay inside a file name are fine.
+    std::string bytes = ExampleFile("/projects/HR/", "qav_setup_proj.xml");
+    bytes.replace(bytes.find(">HR Pilot<"), 10, ">HR.Pilot v2.1<");
+    WriteBytes(defaultFile(), bytes);
+    EXPECT_EQ(ReadProjectSetup(ctx, kReadDefaultProject), kFileDone);
+    EXPECT_EQ(ctx.project.rec.ProjName, "HR.Pilot v2.1");
+}
+
 TEST_F(ProjectSetupTest, BadFileReadsTheKnownFields) {
     const std::string big(1 << 20, 'x');
     std::string bytes =
@@ -392,6 +442,28 @@ TEST_F(ProjectSetupTest, SaveChecksShowTheLastFailure) {
         {"everything blank, no path mode",
          [](ProjectDialogFields& f) { f = ProjectDialogFields{}; }, 2,
          "Path Auto or Manual not selected - aborting project save"},
+        // The project's files are named after number and name.
+        {"number with a folder", [](ProjectDialogFields& f) { f.projNo = "P/1"; }, 2,
+         "Invalid Project No - it may not contain \"/\", \"\\\" or \"..\" - aborting "
+         "project save"},
+        {"number with a backslash", [](ProjectDialogFields& f) { f.projNo = "P\\1"; }, 2,
+         "Invalid Project No - it may not contain \"/\", \"\\\" or \"..\" - aborting "
+         "project save"},
+        {"number of two dots", [](ProjectDialogFields& f) { f.projNo = ".."; }, 2,
+         "Invalid Project No - it may not contain \"/\", \"\\\" or \"..\" - aborting "
+         "project save"},
+        {"name with a folder", [](ProjectDialogFields& f) { f.projName = "HR/Pilot"; }, 2,
+         "Invalid Project Name - it may not contain \"/\", \"\\\" or \"..\" - aborting "
+         "project save"},
+        {"name with two dots", [](ProjectDialogFields& f) { f.projName = "..HR"; }, 2,
+         "Invalid Project Name - it may not contain \"/\", \"\\\" or \"..\" - aborting "
+         "project save"},
+        {"bad number, then no path",
+         [](ProjectDialogFields& f) {
+             f.projNo = "P/1";
+             f.path = "";
+         },
+         2, "Path invalid for Manual setting - aborting project save"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -254,6 +255,68 @@ TEST(StartupTest, OpenStopsOrFailsWithTheSpecifiedMessages) {
     ASSERT_EQ(map.host.errors.size(), 1U);
     EXPECT_NE(map.host.errors[0].find("\"two\""), std::string::npos);
     EXPECT_EQ(map.ctx.project.rec.SchemaLoaded[3], 1);
+}
+
+// Every file below `root`, as paths relative to it.
+std::vector<std::string> FilesBelow(const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        names.push_back(fs::relative(e.path(), root).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(StartupTest, NameOrNumberLeadingOutOfTheProjectFolderIsRefused) {
+    struct Case {
+        const char* label;
+        std::string from;
+        std::string to;
+        std::string error;  // the start of the error shown
+    };
+    const Case cases[] = {
+        {"name two folders up", ">E2E Test<", ">../../x<",
+         "Project name with \"/\", \"\\\" or \"..\" refused: \"../../x\" in element "
+         "<qav_project_Name> at line 4 of "},
+        {"name into a folder", ">E2E Test<", ">output/x<",
+         "Project name with \"/\", \"\\\" or \"..\" refused: \"output/x\" in element "
+         "<qav_project_Name> at line 4 of "},
+        // The line scanner drops a "/" inside the element's opening: "../T1" reads "..T1".
+        {"number one folder up", "projno=\"T1\"", "projno=\"../T1\"",
+         "Project number with \"/\", \"\\\" or \"..\" refused: \"..T1\" in element "
+         "<qav_project projno> at line 3 of "},
+        {"number into another folder", "projno=\"T1\"", "projno=\"..\\T1\"",
+         "Project number with \"/\", \"\\\" or \"..\" refused: \"..\\T1\" in element "
+         "<qav_project projno> at line 3 of "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The project two folders down, so that the folders above it are the test's own.
+        E2EProjectCopy copy;
+        const std::string start = copy.path("one/two");
+        fs::create_directories(start);
+        for (const auto& e : fs::directory_iterator(copy.dir())) {
+            if (e.path().filename() != "one")
+                fs::rename(e.path(), fs::path(start) / e.path().filename());
+        }
+        std::string setup = ReadBytes(start + "/qav_setup_proj.xml");
+        setup.replace(setup.find(c.from), c.from.size(), c.to);
+        WriteBytes(start + "/qav_setup_proj.xml", setup);
+        const std::vector<std::string> before = FilesBelow(copy.dir());
+
+        RecordingHost host;
+        Context ctx(host);
+        ctx.clock = test::FixedClock;
+        ctx.shell.StartFolder = start;
+        EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kMustExit);
+        ASSERT_EQ(host.errors.size(), 1U);
+        EXPECT_EQ(host.errors[0], c.error + start + "/qav_setup_proj.xml");
+        EXPECT_EQ(host.messages,
+                  std::vector<std::string>{"Issue with Project Setup File - QAV will exit"});
+        // No log, folder or file was made anywhere.
+        EXPECT_NE(ctx.syslog.state(), SystemLog::kOpen);
+        EXPECT_EQ(FilesBelow(copy.dir()), before);
+    }
 }
 
 TEST(StartupTest, FirstActivationRunsOnceAndStaffStillOpens) {
