@@ -106,6 +106,26 @@ void SetWorkingFields(xRepVarR& run, const Project& project, int app, int row) {
     run.VltEntXMapAppx[x] = TextAfter(run.VltEntXMapRep[x][1].view(), "#");
 }
 
+enum class SideState : std::uint8_t { kActive, kInactive, kUnknown };
+
+// One side of a pair, from its upper-cased account-control value. An AD account is judged
+// by its disabled bit, so 66048 (password never expires) or 544 is as active as 512. An AD
+// value without bits counts as active only when it is the configured "enabled" value; it
+// is never taken as disabled. Other types compare with their "enabled" value.
+SideState SideStateOf(bool isAD, std::string_view value, std::string_view enabled) {
+    if (isAD) {
+        switch (AdAccountStateOf(value)) {
+            case AdAccountState::kEnabled:
+                return SideState::kActive;
+            case AdAccountState::kDisabled:
+                return SideState::kInactive;
+            case AdAccountState::kNoBits:
+                return value == enabled ? SideState::kActive : SideState::kUnknown;
+        }
+    }
+    return value == enabled ? SideState::kActive : SideState::kInactive;
+}
+
 void AccountControl(const RunRecords& records, int app, const BusRulePlan& plan, RecordRef a,
                     RecordRef b) {
     if (!plan.accntCtrl) return;
@@ -115,8 +135,12 @@ void AccountControl(const RunRecords& records, int app, const BusRulePlan& plan,
     const std::string_view va = UpperAsciiInto(a.slot(plan.ctrlPosA), bufA);
     const std::string_view vb = UpperAsciiInto(b.slot(plan.ctrlPosX), bufB);
     if (IsNullValue(va) || IsNullValue(vb)) return;
-    const bool activeA = va == plan.enabledA;
-    const bool activeX = vb == plan.enabledX;
+    const SideState sideA = SideStateOf(plan.app1IsAD, va, plan.enabledA);
+    const SideState sideX = SideStateOf(plan.appXIsAD, vb, plan.enabledX);
+    // A side that cannot be judged gives no finding: nothing is claimed about the pair.
+    if (sideA == SideState::kUnknown || sideX == SideState::kUnknown) return;
+    const bool activeA = sideA == SideState::kActive;
+    const bool activeX = sideX == SideState::kActive;
     const auto x = static_cast<std::size_t>(app);
     qavGlobStatsR& stats = records.stats;
 
@@ -130,19 +154,15 @@ void AccountControl(const RunRecords& records, int app, const BusRulePlan& plan,
         return m;
     };
     if (activeA && !activeX) {
-        if (plan.appXIsAD && !IsAdDisabledCode(vb)) return;
         ++stats.AccntCtrlIDVactEntinact[x];
         BusRuleRow(records.reportSink(), records.rowSources(), app, a, b,
                    message("Primary App1 Active:", " - App Inactive:"), "Acntctrl");
     } else if (!activeA && activeX) {
-        if (plan.app1IsAD && !IsAdDisabledCode(va)) return;
         ++stats.AccntCtrlEntactIDVinact[x];
         BusRuleRow(records.reportSink(), records.rowSources(), app, a, b,
                    message("Primary App1 Inactive:", " - App Active:"), "Acntctrl");
     } else if (!activeA && !activeX) {
-        const bool confirmed =
-            plan.app1IsAD ? IsAdDisabledCode(va) : (!plan.appXIsAD || IsAdDisabledCode(vb));
-        if (confirmed) ++stats.AccntCtrlbothIDVEntinact[x];
+        ++stats.AccntCtrlbothIDVEntinact[x];
     }
 }
 
@@ -213,19 +233,23 @@ BusRuleFlow BusRuleFlowOf(std::string_view sub, std::string_view pub, std::strin
     return kFlowNone;
 }
 
-bool IsAdDisabledCode(std::string_view v) {
-    // Only digits after an optional sign ("+-514" is no integer text).
+AdAccountState AdAccountStateOf(std::string_view v) {
+    // Only digits after an optional "+" ("+-514" is no integer text); a negative value or
+    // one beyond 32 bits is no account-control value.
     std::string_view digits = v;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return false;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return AdAccountState::kNoBits;
     for (char c : digits) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return AdAccountState::kNoBits;
     }
     long long n = 0;
-    if (!ParseInt(v, n)) return false;
-    return n == 514 || n == 546 || n == 66050 || n == 66082;
+    if (!ParseInt(v, n) || n < 0 || n > 0xFFFFFFFFLL) return AdAccountState::kNoBits;
+    constexpr long long kAccountDisabled = 2;
+    return (n & kAccountDisabled) != 0 ? AdAccountState::kDisabled : AdAccountState::kEnabled;
+}
+
+bool IsAdDisabledCode(std::string_view v) {
+    return AdAccountStateOf(v) == AdAccountState::kDisabled;
 }
 
 unsigned char FoldCase1252(unsigned char c) {

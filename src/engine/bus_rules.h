@@ -24,8 +24,13 @@ enum BusRuleFlow : std::uint8_t {
 // The direction of a row from its subscribe, publish and merge-authority cells (exact texts).
 BusRuleFlow BusRuleFlowOf(std::string_view sub, std::string_view pub, std::string_view ma);
 
-// An integer text (optional sign) whose value is one of the disabled codes of an AD
-// userAccountControl: 514, 546, 66050, 66082.
+// An AD userAccountControl is a bit field: the account-disabled bit (2) decides, whatever
+// other bits the account carries (65536 password never expires, 32 password not required,
+// 4096 workstation trust ...). A value that is no non-negative 32-bit integer text
+// (optional "+") carries no bits to read.
+enum class AdAccountState : std::uint8_t { kNoBits, kEnabled, kDisabled };
+AdAccountState AdAccountStateOf(std::string_view v);
+// The value has the account-disabled bit set (514, 546, 66050, 66082 among others).
 bool IsAdDisabledCode(std::string_view v);
 
 // Windows-1252 letter case folded to lower case (A-Z, the accented capitals, Š Œ Ž Ÿ);

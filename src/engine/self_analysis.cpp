@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
+#include "engine/bus_rules.h"
 #include "loading/account_store.h"
 #include "loading/side_files.h"
 #include "output/log_rows.h"
@@ -40,6 +41,19 @@ int AccntCtrlPosition(const Project& project, const Stores& stores, int app) {
     // would be reported as not enabled.
     if (IsNullValue(project.ent.EntityAccntCtrlAttrVal[k].view())) return 0;
     return PositionOfName(stores, app, UpperAscii(project.ent.EntityAccntCtrlAttr[k].view()));
+}
+
+// An account-control value that marks the account as not enabled. An AD account is judged
+// by its disabled bit (66048 or 544 are enabled accounts); an AD value without bits, and
+// every other type, by an exact, case-sensitive comparison with the "enabled" value
+// ("true" is not "TRUE" here).
+bool NotEnabled(const Project& project, int app, std::string_view v) {
+    const auto k = static_cast<std::size_t>(app);
+    if (project.ent.systemtype[k] == "AD") {
+        const AdAccountState state = AdAccountStateOf(v);
+        if (state != AdAccountState::kNoBits) return state == AdAccountState::kDisabled;
+    }
+    return v != project.ent.EntityAccntCtrlAttrVal[k].view();
 }
 
 std::string_view TrimBlanksAndTabs(std::string_view v) {
@@ -254,8 +268,7 @@ int qavSelfProcess(const RunRecords& records, int app, const SelfIdentityPositio
 
     if (accntCtrlPos != 0) {
         const std::string_view v = rec.slot(accntCtrlPos);
-        // Exact, case-sensitive: "true" is not the enabled value "TRUE" here.
-        if (!IsNullValue(v) && v != records.project.ent.EntityAccntCtrlAttrVal[k].view()) {
+        if (!IsNullValue(v) && NotEnabled(records.project, app, v)) {
             ++stats.DisabledUsers[k];
             SelfRow(records.reportSink(), records.project, app, identity, rec,
                     "User NOT enabled:" + std::string(v), "self-acntctrl");

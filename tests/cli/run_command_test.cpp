@@ -358,6 +358,59 @@ TEST(RunCommandTest, UnreadableSpecialAccountFileEndsTheRun) {
     EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_matchorphans.csv")));
 }
 
+// A directory export whose enabled accounts carry other account-control bits (password never
+// expires, password not required, workstation trust): only accounts with the disabled bit
+// are reported not enabled, and a person inactive in App1 whose directory account is enabled
+// with such bits is reported.
+TEST(RunCommandTest, DirectoryAccountControlByTheDisabledBit) {
+    Project p;
+    WriteBytes(p.path("input/ad.csv"), ReadBytes(kE2E + "/../ad/ad_users.csv"));
+    const Outcome o = p.Run({"--apps", "1,2", "--self-analysis"});
+    ASSERT_EQ(o.status, kExitOk) << o.err;
+
+    std::vector<std::string> found;
+    std::istringstream rows(ReadBytes(p.path("output/E2E_Test_T1_busrulegen.csv")));
+    std::string row;
+    while (std::getline(rows, row)) {
+        for (const char* kind : {"self-acntctrl", "Acntctrl"}) {
+            if (row.find(std::string(R"("Corp AD",")") + kind + "\",") == std::string::npos) {
+                continue;
+            }
+            const std::size_t at = row.rfind(",\"");
+            ASSERT_NE(at, std::string::npos) << row;
+            found.push_back(std::string(kind) + " " +
+                            row.substr(at + 2, row.find_last_of('"') - at - 2));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    struct Case {
+        const char* account;
+        const char* finding;
+    };
+    const Case cases[] = {
+        {"carol",
+         "Acntctrl Primary App1 Active:status=ACTIVE - App Inactive:userAccountControl=66050"},
+        {"dave",
+         "Acntctrl Primary App1 Active:status=ACTIVE - App Inactive:userAccountControl=546"},
+        {"erin",
+         "Acntctrl Primary App1 Inactive:status=DISABLED - App Active:userAccountControl=66048"},
+        {"dave", "self-acntctrl User NOT enabled:546"},
+        {"olduser", "self-acntctrl User NOT enabled:514"},
+        {"carol", "self-acntctrl User NOT enabled:66050"},
+        {"Guest", "self-acntctrl User NOT enabled:66082"},
+        {"kiosk", "self-acntctrl User NOT enabled:262658"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), std::string(c.finding)))
+            << c.finding;
+    }
+    // Nothing else: alice 66048, bob 544, frank 66080, hank 512 and SCAN01$ 4096 are enabled.
+    EXPECT_EQ(found.size(), std::size(cases));
+    const std::string stats = ReadBytes(p.path("output/E2E_Test_T1_repstats.txt"));
+    EXPECT_NE(stats.find("Corp AD"), std::string::npos);
+}
+
 TEST(RunCommandTest, RefusedSelectionsAndUnopenableProjects) {
     struct Case {
         const char* name;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "output/log_rows.h"
 #include "output/output_fixture.h"
 #include "output/report_files.h"
+#include "support/temp_folder.h"
 
 namespace qav {
 namespace {
@@ -419,20 +423,87 @@ TEST_F(BusRulesTest, StrictCaseOffIgnoresWindows1252LetterCase) {
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 1);
 }
 
-TEST(IsAdDisabledCodeTest, DisabledCodesAsIntegerTexts) {
+TEST(IsAdDisabledCodeTest, DisabledBitOfIntegerTexts) {
     struct Case {
         const char* v;
-        bool disabled;
+        AdAccountState state;
     };
+    using enum AdAccountState;
     const Case cases[] = {
-        {"514", true},    {"546", true},   {"66050", true}, {"66082", true},
-        {"+514", true},   {"0514", true},  {"-514", false}, {"512", false},
-        {"66048", false}, {"514 ", false}, {" 514", false}, {"", false},
-        {"+-514", false}, {"5l4", false},  {"+", false},    {"99999999999999999999514", false},
+        {"514", kDisabled},
+        {"546", kDisabled},
+        {"66050", kDisabled},
+        {"66082", kDisabled},
+        {"+514", kDisabled},
+        {"0514", kDisabled},
+        {"2", kDisabled},
+        {"4194306", kDisabled},
+        {"4294967295", kDisabled},
+        {"512", kEnabled},
+        {"544", kEnabled},
+        {"66048", kEnabled},
+        {"66080", kEnabled},
+        {"4096", kEnabled},
+        {"0", kEnabled},
+        {"4294967296", kNoBits},  // beyond 32 bits
+        {"-514", kNoBits},
+        {"514 ", kNoBits},
+        {" 514", kNoBits},
+        {"", kNoBits},
+        {"+-514", kNoBits},
+        {"5l4", kNoBits},
+        {"+", kNoBits},
+        {"99999999999999999999514", kNoBits},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.v);
-        EXPECT_EQ(IsAdDisabledCode(c.v), c.disabled);
+        EXPECT_EQ(AdAccountStateOf(c.v), c.state);
+        EXPECT_EQ(IsAdDisabledCode(c.v), c.state == kDisabled);
+    }
+}
+
+// The values of a directory export of user accounts (tests/fixtures/ad/ad_users.csv): only
+// the disabled bit tells a disabled account, whatever the other bits.
+TEST(IsAdDisabledCodeTest, DirectoryExportAccounts) {
+    // sAMAccountName -> userAccountControl, from the export (no quote inside its values).
+    std::map<std::string, std::string> uac;
+    std::istringstream in(test::ReadBytes(std::string(QAV_FIXTURES_DIR) + "/ad/ad_users.csv"));
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> values(1);
+        bool quoted = false;
+        for (char ch : line) {
+            if (ch == '"') {
+                quoted = !quoted;
+            } else if (ch == ',' && !quoted) {
+                values.emplace_back();
+            } else {
+                values.back() += ch;
+            }
+        }
+        ASSERT_EQ(values.size(), 9u) << line;
+        uac[values[1]] = values[7];
+    }
+    struct Case {
+        const char* account;
+        const char* value;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"alice", "66048", false},  // password never expires
+        {"bob", "544", false},      // password not required
+        {"carol", "66050", true},  {"dave", "546", true},      {"erin", "66048", false},
+        {"frank", "66080", false}, {"hank", "512", false},     {"olduser", "514", true},
+        {"kiosk", "262658", true},                              // smart card required
+        {"Guest", "66082", true},  {"SCAN01$", "4096", false},  // a workstation trust
+    };
+    ASSERT_EQ(uac.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(uac[c.account], c.value);
+        EXPECT_EQ(IsAdDisabledCode(uac[c.account]), c.disabled);
     }
 }
 
@@ -449,7 +520,12 @@ TEST_F(BusRulesTest, AccountControlCases) {
     // App1: status, enabled "active" (or "512" when App1 is an AD); App2: enabled, "TRUE";
     // App3 (AD): userAccountControl, "512".
     const Case cases[] = {
-        {"IDV", 3, "Active", "66048", None, ""},  // an AD value that is no disabled code
+        {"IDV", 3, "Active", "66048", None, ""},  // enabled, password never expires
+        {"IDV", 3, "active", "544", None, ""},    // enabled, password not required
+        {"IDV", 3, "active", "66080", None, ""},
+        {"IDV", 3, "active", "abc", None, ""},  // no bits: nothing is claimed
+        {"IDV", 3, "locked", "abc", None, ""},
+        {"IDV", 3, "locked", "-514", None, ""},
         {"IDV", 3, "active", "514", IDVactEntinact,
          "Primary App1 Active:status=ACTIVE - App Inactive:userAccountControl=514"},
         {"IDV", 3, "active", "546", IDVactEntinact,
@@ -461,7 +537,11 @@ TEST_F(BusRulesTest, AccountControlCases) {
         {"IDV", 3, "active", "512", None, ""},
         {"IDV", 3, "locked", "512", EntactIDVinact,
          "Primary App1 Inactive:status=LOCKED - App Active:userAccountControl=512"},
-        {"IDV", 3, "locked", "66048", None, ""},
+        {"IDV", 3, "locked", "66048", EntactIDVinact,
+         "Primary App1 Inactive:status=LOCKED - App Active:userAccountControl=66048"},
+        {"IDV", 3, "locked", "544", EntactIDVinact,
+         "Primary App1 Inactive:status=LOCKED - App Active:userAccountControl=544"},
+        {"IDV", 3, "locked", "66082", BothInactive, ""},
         {"IDV", 3, "locked", "514", BothInactive, ""},
         {"IDV", 2, "active", "true", None, ""},
         {"IDV", 2, "active", "false", IDVactEntinact,
@@ -476,11 +556,19 @@ TEST_F(BusRulesTest, AccountControlCases) {
         {"AD", 2, "514", "TRUE", EntactIDVinact,
          "Primary App1 Inactive:status=514 - App Active:enabled=TRUE"},
         {"AD", 2, "514", "false", BothInactive, ""},
-        {"AD", 2, "66048", "false", None, ""},
+        {"AD", 2, "66048", "false", IDVactEntinact,
+         "Primary App1 Active:status=66048 - App Inactive:enabled=FALSE"},
+        {"AD", 2, "66082", "TRUE", EntactIDVinact,
+         "Primary App1 Inactive:status=66082 - App Active:enabled=TRUE"},
+        {"AD", 2, "abc", "false", None, ""},
         {"AD", 3, "512", "514", IDVactEntinact,
          "Primary App1 Active:status=512 - App Inactive:userAccountControl=514"},
-        {"AD", 3, "546", "66048", BothInactive, ""},
-        {"AD", 3, "66048", "514", None, ""},
+        {"AD", 3, "546", "66048", EntactIDVinact,
+         "Primary App1 Inactive:status=546 - App Active:userAccountControl=66048"},
+        {"AD", 3, "66048", "514", IDVactEntinact,
+         "Primary App1 Active:status=66048 - App Inactive:userAccountControl=514"},
+        {"AD", 3, "546", "66050", BothInactive, ""},
+        {"AD", 3, "66048", "544", None, ""},
     };
     AccountControl(2, "Enabled", "TRUE");
     AccountControl(3, "userAccountControl", "512");

@@ -245,6 +245,37 @@ TEST_F(SelfAnalysisTest, ManagersAndDisabledAccounts) {
     }
 }
 
+// An AD account is not enabled when its account control has the disabled bit, whatever the
+// other bits; a value without bits is compared with the "enabled" value as for other types.
+TEST_F(SelfAnalysisTest, DirectoryAccountsByTheDisabledBit) {
+    ctx.project.ent.systemtype[2] = "AD";
+    ctx.project.ent.EntityAccntCtrlAttrVal[2] = "512";
+    struct Case {
+        const char* value;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"512", false},  {"544", false},   {"66048", false}, {"66080", false}, {"4096", false},
+        {"+512", false}, {"514", true},    {"546", true},    {"66050", true},  {"66082", true},
+        {"2", true},     {"Active", true}, {"-512", true},   {"", false},      {"-", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ctx.stats = qavGlobStatsR{};
+        const std::size_t before = Lines().size();
+        Process(Account("133500000000000000", "boss", "", c.value));
+        EXPECT_EQ(ctx.stats.DisabledUsers[2], c.disabled ? 1 : 0);
+        std::vector<std::string> expected = {
+            Row("self-account_quiescence", "Last Logon ok 17/1/2024 21:20:0")};
+        if (c.disabled) {
+            expected.push_back(Row("self-acntctrl", std::string("User NOT enabled:") + c.value));
+        }
+        const std::vector<std::string> lines = Lines();
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<long>(before), lines.end()),
+                  expected);
+    }
+}
+
 // Without an "enabled" value, or with the attribute not loaded, no account is disabled.
 TEST_F(SelfAnalysisTest, AccountControlNotUsable) {
     const std::pair<const char*, const char*> settings[] = {
