@@ -207,9 +207,15 @@ RunResult Complete(Context& ctx, long long progressMax) {
     const int stats = qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx));
     if (stats == kReportWriteFailed) return Issue(ctx, kReportWriteFailed);
     if (stats != 0) {
-        // The run itself is complete; the user is told which file is missing.
-        ctx.host.showError("Cannot create statistics file " + RunOutputFolder(ctx) +
-                           ReportFileName(ctx.project, ctx.report, ReportFileKind::Stats));
+        // A report without its statistics file is not whole, and a statistics file left by
+        // an earlier run under that name would pass for this run's: the run fails, naming
+        // the file.
+        std::string text = "Cannot create statistics file " + RunOutputFolder(ctx) +
+                           ReportFileName(ctx.project, ctx.report, ReportFileKind::Stats);
+        const std::string why = ctx.output.files[kSlotStats].errorText();
+        if (!why.empty()) text += ": " + why;
+        ctx.host.showError(text);
+        return Issue(ctx, kReportFileNotCreated);
     }
     if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
     ctx.host.pump();

@@ -411,6 +411,35 @@ TEST(RunCommandTest, DirectoryAccountControlByTheDisabledBit) {
     EXPECT_NE(stats.find("Corp AD"), std::string::npos);
 }
 
+// A statistics file that cannot be created or written fails the run, naming the file.
+TEST(RunCommandTest, StatisticsFileThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> block;
+        std::string message;  // after the file's path
+    };
+    const std::vector<Case> cases = {
+        {"its place taken by a folder",
+         [](const std::string& stats) { fs::create_directories(stats); }, ": Is a directory"},
+        {"a full disk", [](const std::string& stats) { fs::create_symlink("/dev/full", stats); },
+         ": No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        ASSERT_EQ(p.Run({"--apps", "1,2"}).status, kExitOk);
+        const std::string stats = p.path("output/E2E_Test_T1_repstats.txt");
+        fs::remove(stats);
+        c.block(stats);
+        const Outcome o = p.Run({"--apps", "1,2"});
+        EXPECT_EQ(o.status, kExitStopped);
+        EXPECT_NE(o.err.find(stats + c.message + "\n"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.substr(o.out.rfind("Status:")),
+                  "Status: Report abort - issue setting up App! " +
+                      std::string(fs::is_directory(stats) ? "103" : "104") + "\n");
+    }
+}
+
 TEST(RunCommandTest, RefusedSelectionsAndUnopenableProjects) {
     struct Case {
         const char* name;

@@ -370,14 +370,18 @@ TEST(ReportIssueTest, StatusAndMessagesOfEveryCode) {
     }
 }
 
-TEST_F(ReportRunTest, MissingStatisticsFileIsReported) {
-    // The run completes (the report files are written); the user learns what is missing.
+TEST_F(ReportRunTest, MissingStatisticsFileFailsTheRun) {
+    // A report without its statistics file is not whole: the run is aborted and the user
+    // learns which file is missing and why.
     fs::create_directories(project.path(kStats));
     Select({1, 2});
-    EXPECT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
-    EXPECT_EQ(host.errors,
-              std::vector<std::string>{"Cannot create statistics file " + project.path(kStats)});
-    EXPECT_EQ(host.statuses.back(), "Status: Complete!");
+    const RunResult r = RunReport(ctx);
+    EXPECT_EQ(r.end, RunEnd::kAborted);
+    EXPECT_EQ(r.code, kReportFileNotCreated);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Cannot create statistics file " +
+                                                    project.path(kStats) + ": Is a directory"});
+    EXPECT_EQ(host.statuses.back(), "Status: Report abort - issue setting up App! 103");
+    EXPECT_EQ(ctx.stats.EntReportRunStatus1, kRunIdle);
 }
 
 }  // namespace
