@@ -107,6 +107,9 @@ std::vector<std::string> StatsFileLines(const StatsSources& sources) {
     const std::string s1 = sysName(1);
 
     std::vector<std::string> out;
+    // A stopped run's counts cover only the records examined before the stop; the first
+    // line says so, so nobody takes them for a report. A completed run's file is unchanged.
+    if (sources.stopped) out.emplace_back(kStatsStoppedLine);
     out.push_back(std::string("QAV version\t:") + QAV_VERSION + "\tDelim:" + rec.RepOutDelim.str());
     out.push_back("Company Name\t:" + rec.CustName.str());
     out.push_back("SI Name\t:" + rec.SIName.str());
@@ -120,7 +123,8 @@ std::vector<std::string> StatsFileLines(const StatsSources& sources) {
                   SelectionListText(inc.qavEntityComboSelect) + "\t|" +
                   report.OptionsText(kOptionsTextSelf));
     out.push_back("QAV Report start:" + s.qavRepCtrlReportDateStart.str() +
-                  " - completed:" + s.qavRepCtrlReportDateStop.str());
+                  (sources.stopped ? " - stopped:" : " - completed:") +
+                  s.qavRepCtrlReportDateStop.str());
     out.push_back("App #\t\tType\t\tTotal Ids\tIn scope\tApp Name");
     for (int n : apps) {
         const auto k = static_cast<std::size_t>(n);

@@ -29,7 +29,13 @@ struct StatsSources {
     const Project& project;
     bool selfAnalysis = false;
     std::tm now{};
+    // The run was stopped during its passes: the file says its counts are partial.
+    bool stopped = false;
 };
+
+// The first line of the statistics file of a stopped run.
+inline constexpr const char* kStatsStoppedLine =
+    "Report Status\t:STOPPED - partial counts, not a complete report";
 
 // The statistics file's lines (without line ends) from the current statistics record.
 std::vector<std::string> StatsFileLines(const StatsSources& sources);

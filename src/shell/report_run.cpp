@@ -183,28 +183,44 @@ void ReleaseRunStores(Context& ctx) {
 RunResult Issue(Context& ctx, int code) {
     ReportIssue(ctx, code);
     RunResult r;
-    r.end = code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch ? RunEnd::kStopped
-                                                                                : RunEnd::kAborted;
+    r.end = code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch ||
+                    code == kIssueStoppedProcessing
+                ? RunEnd::kStopped
+                : RunEnd::kAborted;
     r.code = code;
     r.stopRequested = ctx.StopRequested;
     return r;
 }
 
-// The end of a completed run: files written out and closed, totals and statistics file, stores
-// released.
-RunResult Complete(Context& ctx, long long progressMax) {
+// The end of a run whose passes returned: files written out and closed, totals and
+// statistics file, stores released. A stop during the passes leaves partial counts, so
+// the run ends as stopped (122): the user and the system log are not told the report is
+// complete, and the statistics file says its counts are partial.
+RunResult Finish(Context& ctx, long long progressMax) {
     qavGlobStatsR& st = ctx.stats;
+    const bool stopped = ctx.StopRequested;
     st.qavRepCtrlReportDateStop = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
-    ctx.host.addProgressLine("..Complete! " + st.qavRepCtrlReportDateStop.str());
+    ctx.host.addProgressLine((stopped ? "..Stopped! " : "..Complete! ") +
+                             st.qavRepCtrlReportDateStop.str());
     ctx.host.selectLastProgressLine();
     if (FlushLogFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
     st.EntReportRunStatus1 = kRunIdle;
-    ctx.host.setStatus("Status: Complete!");
-    ctx.host.setProgress(progressMax);
-    ctx.log("Report complete");
+    const std::string code = Num(kIssueStoppedProcessing);
+    if (stopped) {
+        ctx.host.setStatus("Status: Report stopped! " + code);
+        ctx.host.showMessage("Report stopped: " + code);
+        ctx.log("Report stopped");
+        ctx.selection.ProgressDrawMode = kDrawIdle;
+    } else {
+        ctx.host.setStatus("Status: Complete!");
+        ctx.host.setProgress(progressMax);
+        ctx.log("Report complete");
+    }
     if (CloseReportFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
     qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
-    const int stats = qavWriteStatsFile(ctx.reportSink(), ctx.statsSources(), RunOutputFolder(ctx));
+    StatsSources sources = ctx.statsSources();
+    sources.stopped = stopped;
+    const int stats = qavWriteStatsFile(ctx.reportSink(), sources, RunOutputFolder(ctx));
     if (stats == kReportWriteFailed) return Issue(ctx, kReportWriteFailed);
     if (stats != 0) {
         // A report without its statistics file is not whole, and a statistics file left by
@@ -220,7 +236,8 @@ RunResult Complete(Context& ctx, long long progressMax) {
     if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
     ctx.host.pump();
     RunResult r;
-    r.end = RunEnd::kCompleted;
+    r.end = stopped ? RunEnd::kStopped : RunEnd::kCompleted;
+    r.code = stopped ? kIssueStoppedProcessing : 0;
     r.stopRequested = ctx.StopRequested;
     return r;
 }
@@ -387,7 +404,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
         return r;
     }
     if (dispatched != 0) return Issue(ctx, dispatched);
-    return Complete(ctx, progressMax);
+    return Finish(ctx, progressMax);
 }
 
 }  // namespace

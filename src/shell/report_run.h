@@ -17,6 +17,7 @@ class Context;
 enum RunIssue : int {
     kIssueStoppedLoading = 120,
     kIssueStoppedBeforeDispatch = 121,
+    kIssueStoppedProcessing = 122,  // a stop during matching or self analysis
 };
 
 // How a report run ended.
@@ -24,8 +25,8 @@ enum class RunEnd : std::uint8_t {
     kNotStarted,  // a run was in progress, the selection was refused, or the
                   // "Report already run" question was answered No
     kCleared,     // "Report already run" answered Yes: the old report was cleared, no run
-    kCompleted,   // the run reached its end (also after a stop during processing)
-    kStopped,     // a stop during loading or just before processing (120, 121)
+    kCompleted,   // the run reached its end with nothing stopped
+    kStopped,     // a stop during loading, just before or during processing (120 to 122)
     kAborted,     // an issue ended the run (RunResult::code)
     kNoReport,    // the loaded applications make no report: message shown, report cleared
 };

@@ -278,27 +278,78 @@ TEST(ReportRunStopTest, StopWhileLoading) {
     }
 }
 
-TEST_F(ReportRunTest, StopDuringMatchingCompletesWithPartialCounts) {
-    Select({1, 2, 3});
-    bool pressed = false;
-    host.onPump = [&] {
-        if (pressed || host.statuses.empty() || host.statuses.back() != "Status: Processing...") {
-            return;
-        }
-        pressed = true;
-        host.answers = {true};
-        AskToStopReport(ctx);
+// A stop during matching or self analysis leaves partial counts: the run ends as stopped,
+// nothing says the report completed, and the statistics file (kept, so nothing counted is
+// lost) says its counts are partial.
+TEST(ReportRunStopTest, StopDuringProcessingEndsAsStopped) {
+    struct Case {
+        const char* name;
+        std::vector<int> apps;
+        bool cascade;
+        bool selfAnalysis;
     };
-    const RunResult r = RunReport(ctx);
-    EXPECT_EQ(r.end, RunEnd::kCompleted);
-    EXPECT_TRUE(r.stopRequested);
-    EXPECT_EQ(host.statuses.back(), "Status: Complete!");
-    // The first pass stopped after its first App1 account; no pass after it examined any.
-    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 1);
-    EXPECT_EQ(ctx.stats.EntXtoIDVmatches[2], 0);
-    EXPECT_EQ(ctx.stats.IDVtoEntXmatches[3], 0);
-    EXPECT_TRUE(fs::exists(project.path(kStats)));
-    EXPECT_TRUE(AllFilesClosed());
+    const std::vector<Case> cases = {
+        {"parallel", {1, 2, 3}, false, false},
+        {"cascade", {1, 2, 3}, true, false},
+        // Self analysis runs first and lets no messages run; the stop lands in the passes.
+        {"self analysis, then parallel", {1, 2}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EProjectCopy project;
+        RecordingHost host;
+        Context ctx(host);
+        ctx.clock = test::FixedClock;
+        ctx.shell.StartFolder = project.dir();
+        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        ctx.selection.AppSelection = {};
+        for (int a : c.apps) ctx.selection.AppSelection[static_cast<std::size_t>(a)] = 1;
+        ctx.report.reportMode = c.cascade ? kModeCascade : kModeParallel;
+        ctx.report.options.SelfAnalysis = c.selfAnalysis ? 1 : 0;
+        bool pressed = false;
+        host.onPump = [&] {
+            if (pressed || host.statuses.empty() ||
+                host.statuses.back() != "Status: Processing...") {
+                return;
+            }
+            pressed = true;
+            host.answers = {true};
+            AskToStopReport(ctx);
+        };
+        const RunResult r = RunReport(ctx);
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(r.end, RunEnd::kStopped);
+        EXPECT_EQ(r.code, 122);
+        EXPECT_EQ(host.statuses.back(), "Status: Report stopped! 122");
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Report stopped: 122"});
+        EXPECT_EQ(std::find(host.statuses.begin(), host.statuses.end(), "Status: Complete!"),
+                  host.statuses.end());
+        for (const std::string& line : host.progressLines) {
+            EXPECT_EQ(line.find("Complete!"), std::string::npos) << line;
+        }
+        for (std::uint8_t state : ctx.output.ReportFileState) EXPECT_EQ(state, 0);
+        EXPECT_EQ(ctx.stats.EntReportRunStatus1, kRunIdle);
+
+        ctx.syslog.close();
+        const std::string log = ReadBytes(project.path("E2E_Test_T1_syslog.txt"));
+        EXPECT_NE(log.find("\tReport stopped\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Report complete"), std::string::npos) << log;
+
+        const std::string stats = ReadBytes(project.path(kStats));
+        EXPECT_EQ(stats.substr(0, stats.find("\r\n")),
+                  "Report Status\t:STOPPED - partial counts, not a complete report");
+        EXPECT_NE(stats.find(" - stopped:"), std::string::npos) << stats;
+        EXPECT_EQ(stats.find(" - completed:"), std::string::npos) << stats;
+
+        if (c.name == std::string("parallel")) {
+            // The first pass stopped after its first App1 account; no pass after it
+            // examined any, and the counts the file shows are those partial ones.
+            EXPECT_EQ(ctx.stats.IDVtoEntXmatches[2], 1);
+            EXPECT_EQ(ctx.stats.EntXtoIDVmatches[2], 0);
+            EXPECT_EQ(ctx.stats.IDVtoEntXmatches[3], 0);
+            EXPECT_NE(stats.find("Corp AD\t\t\t1\t\t"), std::string::npos) << stats;
+        }
+    }
 }
 
 TEST_F(ReportRunTest, StopIsOnlyOfferedWhileARunIsInProgress) {
