@@ -28,11 +28,21 @@ public:
 
     std::uint8_t state() const { return m_state; }
     const std::string& path() const { return m_path; }
+    // After a failed open: true when another process holds the log's lock (a second copy
+    // of the program on the same project); false when the file could not be created,
+    // locked or emptied for any other reason, which `failure` then tells.
+    bool heldElsewhere() const { return m_heldElsewhere; }
+    // After a failed open that is not heldElsewhere: the path and the system's cause.
+    const std::string& failure() const { return m_failure; }
     // The clock used for line stamps (tests set a fixed one).
     std::function<std::tm()> clock;
 
 private:
+    std::uint8_t fail(const std::string& what, const std::string& path, int error);
+
     std::uint8_t m_state = kClosed;
+    bool m_heldElsewhere = false;
+    std::string m_failure;
     int m_fd = -1;
     std::string m_path;
 };

@@ -276,14 +276,16 @@ void ApplyOptions(Context& ctx, const RunOptions& o) {
     for (int app : o.apps) ctx.selection.AppSelection[static_cast<std::size_t>(app)] = 1;
 }
 
+// The exit statuses `qav run --help` gives: a selection that makes no report is a usage
+// error wherever it is found, before the loads (kNotStarted) or after them (kNoReport).
 int ExitStatusOf(const RunResult& r) {
     switch (r.end) {
         case RunEnd::kCompleted:
             return r.stopRequested ? kExitStopped : kExitOk;
         case RunEnd::kStopped:
         case RunEnd::kAborted:
-        case RunEnd::kNoReport:
             return kExitStopped;
+        case RunEnd::kNoReport:
         case RunEnd::kNotStarted:
         case RunEnd::kCleared:
             break;

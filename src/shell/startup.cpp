@@ -63,6 +63,21 @@ bool ConversionFailed(Context& ctx, int result) {
     return true;
 }
 
+std::string DefaultProjectFilePath(Context& ctx) {
+    return ResolveFolder(ctx, FolderCode::DefaultProjectFileRead, 0) + kDefaultProjectFile;
+}
+
+enum class SetupFileRead { kProject, kUnreadable, kNoProject };
+
+SetupFileRead ReadDefaultProject(Context& ctx) {
+    const FileResult read = ReadProjectSetup(ctx, kReadDefaultProject);
+    if (read == kFileUnsafeName) ctx.host.showError(ctx.lastFileError.message());
+    if (read != kFileDone) return SetupFileRead::kUnreadable;
+    const ProjectRecord& r = ctx.project.rec;
+    if (IsBlank(r.ProjName.view()) || IsBlank(r.ProjNo.view())) return SetupFileRead::kNoProject;
+    return SetupFileRead::kProject;
+}
+
 void RememberNames(Project& p) {
     for (int k = 1; k <= kAppCount; ++k) {
         const auto app = static_cast<std::size_t>(k);
@@ -133,24 +148,23 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     Project& p = ctx.project;
     ClearForOpen(ctx);
 
-    // The default project file first; the desktop program offers its setup dialog once.
-    // A name or number that would lead the project's files out of its folder is named to
-    // the user.
-    const auto readSetup = [&ctx] {
-        const FileResult r = ReadProjectSetup(ctx, kReadDefaultProject);
-        if (r == kFileUnsafeName) ctx.host.showError(ctx.lastFileError.message());
-        return r == kFileDone;
-    };
-    if (!readSetup()) {
-        bool read = false;
-        if (hooks.showProjectSetupDialog) {
-            hooks.showProjectSetupDialog();
-            read = readSetup();
+    // The default project file first; the desktop program offers its setup dialog once. A
+    // name or number that would lead the project's files out of its folder is named to the
+    // user. A file that names no project (empty, or not a setup file at all) counts as
+    // unreadable: opening it would make a nameless project whose log and report files have
+    // no name.
+    SetupFileRead setup = ReadDefaultProject(ctx);
+    if (setup != SetupFileRead::kProject && hooks.showProjectSetupDialog) {
+        hooks.showProjectSetupDialog();
+        setup = ReadDefaultProject(ctx);
+    }
+    if (setup != SetupFileRead::kProject) {
+        if (setup == SetupFileRead::kNoProject) {
+            ctx.host.showError("Project setup file " + DefaultProjectFilePath(ctx) +
+                               " names no project (no project name or number in it)");
         }
-        if (!read) {
-            ctx.host.showMessage(kSetupFileIssueText);
-            return OpenResult::kMustExit;
-        }
+        ctx.host.showMessage(kSetupFileIssueText);
+        return OpenResult::kMustExit;
     }
 
     // The project folders: one that cannot be created leaves the project loading (state 1).
@@ -161,9 +175,15 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
         return OpenResult::kStopped;
     }
 
-    // The system log: its hold is what keeps a second copy off the same project.
+    // The system log: its hold is what keeps a second copy off the same project. Only a
+    // hold by another process is reported as another copy; a log that cannot be created
+    // says where and why, so the user is not sent looking for a copy that is not running.
     if (OpenSystemLog(ctx) != SystemLog::kOpen) {
-        ctx.host.showMessage(kLogOpenIssueText);
+        if (ctx.syslog.heldElsewhere()) {
+            ctx.host.showMessage(kLogOpenIssueText);
+        } else {
+            ctx.host.showError(ctx.syslog.failure() + " - QAV will exit");
+        }
         return OpenResult::kMustExit;
     }
     ctx.host.pump();

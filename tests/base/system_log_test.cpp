@@ -1,10 +1,15 @@
 #include "base/system_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/context.h"
 #include "shell/folders.h"
@@ -141,6 +146,58 @@ TEST_F(SystemLogTest, SecondContextInTheSameProcessIsExcludedToo) {
     EXPECT_EQ(OpenSystemLog(other), SystemLog::kFailed);
     CloseSystemLog(ctx);
     EXPECT_EQ(OpenSystemLog(other), SystemLog::kOpen);
+}
+
+// Only a lock held by someone else is "another copy running"; a log that cannot be made
+// says where and why.
+TEST_F(SystemLogTest, HeldElsewhereIsToldApartFromCannotCreate) {
+    struct Case {
+        const char* name;
+        std::function<int()> prepare;  // returns a file descriptor to close afterwards, or -1
+        bool heldElsewhere;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the log's place",
+         [&] {
+             std::filesystem::create_directory(logFile());
+             return -1;
+         },
+         false, "Cannot create QAV log file " + logFile() + ": Is a directory"},
+        {"the project folder missing",
+         [&] {
+             ctx.project.rec.ProjPath = dir / "missing";
+             return -1;
+         },
+         false,
+         "Cannot create QAV log file " + (dir / "missing") +
+             "/HR_Pilot_P1_syslog.txt: No such file or directory"},
+        // flock locks belong to an open file description: one of this process's own
+        // conflicts exactly as another process's would.
+        {"a lock held through another open of the file",
+         [&] {
+             const int fd = ::open(logFile().c_str(), O_WRONLY | O_CREAT, 0644);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         },
+         true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(logFile());
+        ctx.project.rec.ProjPath = dir.path() + "/";
+        const int fd = c.prepare();
+        EXPECT_EQ(OpenSystemLog(ctx), SystemLog::kFailed);
+        EXPECT_EQ(ctx.syslog.heldElsewhere(), c.heldElsewhere);
+        EXPECT_EQ(ctx.syslog.failure(), c.failure);
+        if (fd >= 0) ::close(fd);
+    }
+    // The hold released, the log opens and forgets the failure.
+    std::filesystem::remove_all(logFile());
+    ctx.project.rec.ProjPath = dir.path() + "/";
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    EXPECT_FALSE(ctx.syslog.heldElsewhere());
+    EXPECT_EQ(ctx.syslog.failure(), "");
 }
 
 TEST_F(SystemLogTest, LeftoverLogOfAnEarlierRunIsReplaced) {

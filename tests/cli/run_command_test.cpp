@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -511,6 +512,114 @@ TEST(RunCommandTest, RefusedSelectionsAndUnopenableProjects) {
     // The log was opened before the configuration was read: it is closed normally.
     const std::string log = number.SystemLog();
     EXPECT_EQ(log, "<time>\tQAV log started\r\n<time>\tQAV log normal shutdown\r\n");
+}
+
+// Every way a run can end gives the exit status `qav run --help` promises: 0 completed, 1
+// aborted or stopped, 2 usage error (a selection that makes no report, found before or after
+// the loads) or a project that cannot be opened. A project that cannot be opened leaves no
+// trace: no nameless log, no output folder.
+TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> change;
+        std::vector<std::string> apps;
+        int status;
+        std::string err;  // the messages, with <dir> for the project folder
+        bool holdLog = false;
+        bool neverOpened = false;  // the setup file names no project
+    };
+    const std::string noProject =
+        "Project setup file <dir>/qav_setup_proj.xml names no project "
+        "(no project name or number in it)\n"
+        "Issue with Project Setup File - QAV will exit\n";
+    const std::vector<Case> cases = {
+        {"completed", [](Project&) {}, {"1,2,3"}, kExitOk, ""},
+        {"aborted: an export that cannot be opened",
+         [](Project& p) { fs::remove(p.path("input/hr.csv")); },
+         {"1,2,3"},
+         kExitStopped,
+         "Issue loading App 3 file..check config.. Report will exit...\n"
+         "Report issue - code: 3\n"},
+        {"stopped while loading",
+         [](Project& p) {
+             p.Replace("E2E_Test_T1_Ent_2_conf.xml", "<qav-header-skip-lines>0<",
+                       "<qav-header-skip-lines>40<");
+         },
+         {"1,2,3"},
+         kExitStopped,
+         "Report stopped: 120\n"},
+        {"a selection refused before the loads",
+         [](Project&) {},
+         {"2,3"},
+         kExitUsage,
+         "Please click on the Primary App 1 (ID Vault) and one or more other App - click on a "
+         "single App for Self Analysis..\n"},
+        {"a selection that makes no report once loaded (App1 has no export)",
+         [](Project& p) {
+             p.Replace("E2E_Test_T1_Ent_1_conf.xml", "<qav-ent-systemfile>vault.csv<",
+                       "<qav-ent-systemfile><");
+         },
+         {"1,2,3"},
+         kExitUsage,
+         "Please click on the Primary App1 (ID Vault) and one or more other system to select for "
+         "a report - click Entity Self Analysis if performing \n"},
+        {"an empty project setup file",
+         [](Project& p) { WriteBytes(p.path("qav_setup_proj.xml"), ""); },
+         {"1,2"},
+         kExitUsage,
+         noProject,
+         false,
+         true},
+        {"a project setup file that is not one",
+         [](Project& p) {
+             static const char kGarbage[] = "\x89PNG\r\n\x1a\n\0\0<html><body>x</body></html>\r\n";
+             WriteBytes(p.path("qav_setup_proj.xml"), std::string(kGarbage, sizeof kGarbage - 1));
+         },
+         {"1,2"},
+         kExitUsage,
+         noProject,
+         false,
+         true},
+        {"a system log that cannot be created (a folder in its place)",
+         [](Project& p) { fs::create_directories(p.path("E2E_Test_T1_syslog.txt")); },
+         {"1,2"},
+         kExitUsage,
+         "Cannot create QAV log file <dir>/E2E_Test_T1_syslog.txt: Is a directory - QAV will "
+         "exit\n"},
+        {"a system log held by another process",
+         [](Project&) {},
+         {"1,2"},
+         kExitUsage,
+         kLogBusy,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        c.change(p);
+        // A lock taken through a file description of its own conflicts with the command's,
+        // as another process's would.
+        int held = -1;
+        if (c.holdLog) {
+            held = ::open(p.path("E2E_Test_T1_syslog.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        const Outcome o = p.Run({"--apps", c.apps.front()});
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(o.status, c.status);
+        std::string err = c.err;
+        for (std::size_t at; (at = err.find("<dir>")) != std::string::npos;) {
+            err.replace(at, 5, p.dir());
+        }
+        EXPECT_EQ(o.err, err);
+        if (c.neverOpened) {
+            // The project was never opened: nothing was written for it.
+            EXPECT_FALSE(fs::exists(p.path("__syslog.txt")));
+            EXPECT_FALSE(fs::exists(p.path("output")));
+            EXPECT_EQ(o.out, "");
+        }
+    }
 }
 
 TEST(RunCommandTest, OptionsReachTheReportOptions) {
