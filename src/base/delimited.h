@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -18,9 +19,25 @@ constexpr std::size_t QuotedFieldRoom(std::size_t bytes) {
     return 2 * bytes + 3;
 }
 
-// The value needs its quotes doubled. Nearly no value does: one memchr decides it.
+// The value needs its quotes doubled. Nearly no value does, and rows hold millions of
+// short values: eight bytes are looked at a time, inline (a call to memchr per value cost
+// more than the copy itself).
 inline bool HoldsQuote(std::string_view v) {
-    return !v.empty() && std::memchr(v.data(), '"', v.size()) != nullptr;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kQuotes = kOnes * static_cast<unsigned char>('"');
+    const char* p = v.data();
+    std::size_t n = v.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kQuotes;  // a quote byte becomes zero
+        if (((w - kOnes) & ~w & kHigh) != 0) return true;
+    }
+    for (; n > 0; ++p, --n) {
+        if (*p == '"') return true;
+    }
+    return false;
 }
 
 // A spreadsheet would take the value for a formula ("=..." or "@...") and run it.
