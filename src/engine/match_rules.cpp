@@ -14,10 +14,6 @@ namespace {
 // Rule texts and attribute names are compared in their first 80 characters.
 constexpr std::size_t kRuleTextLimit = 80;
 
-std::size_t Ix(int k) {
-    return static_cast<std::size_t>(k);
-}
-
 bool IsValidOperator(std::string_view op) {
     return op == "and" || op == "or";
 }

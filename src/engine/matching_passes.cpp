@@ -23,10 +23,6 @@ namespace qav {
 
 namespace {
 
-std::size_t Ix(int k) {
-    return static_cast<std::size_t>(k);
-}
-
 bool IsApplication(int x) {
     return x >= 2 && x <= kAppCount;
 }

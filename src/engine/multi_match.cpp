@@ -8,10 +8,6 @@ namespace qav {
 
 namespace {
 
-std::size_t Ix(int k) {
-    return static_cast<std::size_t>(k);
-}
-
 // The highest rule a code compares (codes that never match compare none).
 int RulesOfCode(int code) {
     switch (code) {

@@ -21,10 +21,6 @@ namespace {
 enum : std::size_t { kAUid = 0, kAFirst = 1, kALast = 2, kANaming = 3, kADn = 4 };
 enum : std::size_t { kBManager = 0, kBLastLogon = 1, kBLastLogon2 = 2, kBEntitlement = 3 };
 
-bool ValidApp(int app) {
-    return app >= 1 && app <= kAppCount;
-}
-
 // The application of a mask value: 2 -> 1, 4 -> 2 ... 32 -> 5; 0 for any other value.
 int AppOfMask(int mask) {
     for (int app = 1; app <= kAppCount; ++app) {

@@ -170,14 +170,6 @@ const AuxEntryR* AuxStore::find(std::string_view name) const {
 
 namespace {
 
-bool ValidApp(int app) {
-    return app >= 1 && app <= kAppCount;
-}
-
-std::size_t Ix(int app) {
-    return static_cast<std::size_t>(app);
-}
-
 // The index field of a special code (X has none here: excluded rows are never recorded).
 std::uint8_t* IndexField(EntityR& ent, SpecialCode c, int app) {
     const std::size_t k = Ix(app);

@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::string_view kDriverName = "qavLoadEntXSystemtoMem";
 
-std::size_t Ix(int app) {
-    return static_cast<std::size_t>(app);
-}
-
 void LogIssue(SystemLog& log, std::string_view what, const std::string& path) {
     log.write("Issue:" + std::string(kDriverName) + ":" + std::string(what) + " " + path);
 }

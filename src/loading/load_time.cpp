@@ -10,14 +10,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int app) {
-    return app >= 1 && app <= kAppCount;
-}
-
-std::size_t Ix(int app) {
-    return static_cast<std::size_t>(app);
-}
-
 char Up(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

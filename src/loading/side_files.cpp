@@ -13,14 +13,6 @@ namespace {
 
 constexpr long long kProgressKeepLines = 5000;
 
-bool ValidApp(int app) {
-    return app >= 1 && app <= kAppCount;
-}
-
-std::size_t Ix(int app) {
-    return static_cast<std::size_t>(app);
-}
-
 // "-1" (nothing on that side of the separator) becomes empty.
 std::string OrEmpty(std::string v) {
     return v == "-1" ? std::string() : v;

@@ -14,10 +14,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int n) {
-    return n >= 1 && n <= kAppCount;
-}
-
 std::string_view SystemName(const RowSources& src, int app) {
     if (!ValidApp(app)) return {};
     return src.project.ent.systemname[static_cast<std::size_t>(app)].view();

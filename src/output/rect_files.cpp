@@ -13,10 +13,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int n) {
-    return n >= 1 && n <= kAppCount;
-}
-
 std::string_view SystemType(const Project& project, int app) {
     return project.ent.systemtype[static_cast<std::size_t>(app)].view();
 }

@@ -11,10 +11,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int n) {
-    return n >= 1 && n <= kAppCount;
-}
-
 // The slot of a writelnReport channel, or -1 for a channel it does not know.
 int SlotOfChannel(ReportChannel channel) {
     switch (channel) {

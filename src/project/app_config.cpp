@@ -185,10 +185,6 @@ const ConfigElement* FindElement(std::string_view tag) {
     return nullptr;
 }
 
-bool ValidApp(int k) {
-    return k >= 1 && k <= kAppCount;
-}
-
 // A blank folder stays blank (the current folder) instead of becoming the root folder.
 std::string FolderWithSlash(std::string_view folder) {
     if (IsBlank(folder)) return {};

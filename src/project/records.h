@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@ namespace qav {
 // Applications are App1..App5; per-application arrays are indexed 1..9 (6..9 exist only for
 // the matching-rule file), index 0 is never an application.
 constexpr int kAppCount = 5;
+// An application number App1..App5.
+constexpr bool ValidApp(int app) {
+    return app >= 1 && app <= kAppCount;
+}
+// The index of application `app` in the per-application arrays.
+constexpr std::size_t Ix(int app) {
+    return static_cast<std::size_t>(app);
+}
 constexpr int kAppSlots = 9;
 // The most attribute values one account record can carry.
 constexpr int kMaxRecordValues = 30;

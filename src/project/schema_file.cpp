@@ -14,10 +14,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int k) {
-    return k >= 1 && k <= kAppCount;
-}
-
 // "#" separates the two sides of a schema-map pair, so names edited in the dialog carry "*".
 std::string HashToAsterisk(std::string_view v) {
     std::string out(v);

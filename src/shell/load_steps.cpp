@@ -14,14 +14,6 @@ namespace qav {
 
 namespace {
 
-bool ValidApp(int app) {
-    return app >= 1 && app <= kAppCount;
-}
-
-std::size_t Ix(int app) {
-    return static_cast<std::size_t>(app);
-}
-
 std::string ProjectFolder(Context& ctx, int app) {
     return ResolveFolder(ctx, FolderCode::LoadProject, app);
 }

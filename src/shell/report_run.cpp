@@ -22,10 +22,6 @@ namespace qav {
 
 namespace {
 
-constexpr std::size_t Ix(int n) {
-    return static_cast<std::size_t>(n);
-}
-
 std::string Num(long long v) {
     return std::to_string(v);
 }
