@@ -3,15 +3,19 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all build test demo clean
+.PHONY: all build test demo clean deps-build deps-test
 
 all: build
 
-build:
+# Each job first installs the Debian packages it needs that are missing (see the script).
+deps-build deps-test:
+	@bash tools/install-deps $(@:deps-%=%)
+
+build: deps-build
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The main job on the bundled demo project, in a copy inside the build folder (the
