@@ -29,33 +29,6 @@ std::string Argument(const std::vector<std::string>& args, std::size_t i) {
     return i < args.size() ? args[i] : std::string();
 }
 
-// The records of the previous project cleared and the applications marked
-// not in use, so nothing of it survives into the project being opened.
-void ClearForOpen(Context& ctx) {
-    CloseSystemLog(ctx);
-    ResetReportFiles(ctx.output);
-    // The previous project's lists and stores go before its records are cleared; a cleared
-    // SchemaLoaded flag would otherwise hide a list that is still allocated.
-    CloseQAVproject(ctx);
-
-    Project& p = ctx.project;
-    p.ClearProjectRecord();
-    ctx.stats = qavGlobStatsR{};
-    ctx.report.inclusion = qavGlobStatsConfR{};
-    ctx.run = xRepVarR{};
-    p.SchemaRowCount = {kMaxRecordValues, 0, 0, 0, 0, 0};
-    ctx.report.ResetOptionsToStartDefaults();
-
-    p.ClearEntities();
-    p.matchRules.Clear();
-    ctx.selection.ReportRun = 0;
-
-    if (p.projectSlot == 0) p.projectSlot = 1;
-    p.state.ProjectUIState = kUiLoading;
-    for (int k = 1; k <= kAppCount; ++k) p.rec.AppEnabled[static_cast<std::size_t>(k)] = 0;
-    ctx.host.pump();
-}
-
 // A project file read that stopped on a value that must be a number.
 bool ConversionFailed(Context& ctx, int result) {
     if (result != kFileConversionError) return false;
@@ -86,6 +59,31 @@ void RememberNames(Project& p) {
 }
 
 }  // namespace
+
+void ClearForOpen(Context& ctx) {
+    CloseSystemLog(ctx);
+    ResetReportFiles(ctx.output);
+    // The previous project's lists and stores go before its records are cleared; a cleared
+    // SchemaLoaded flag would otherwise hide a list that is still allocated.
+    CloseQAVproject(ctx);
+
+    Project& p = ctx.project;
+    p.ClearProjectRecord();
+    ctx.stats = qavGlobStatsR{};
+    ctx.report.inclusion = qavGlobStatsConfR{};
+    ctx.run = xRepVarR{};
+    p.SchemaRowCount = {kMaxRecordValues, 0, 0, 0, 0, 0};
+    ctx.report.ResetOptionsToStartDefaults();
+
+    p.ClearEntities();
+    p.matchRules.Clear();
+    ctx.selection.ReportRun = 0;
+
+    if (p.projectSlot == 0) p.projectSlot = 1;
+    p.state.ProjectUIState = kUiLoading;
+    for (int k = 1; k <= kAppCount; ++k) p.rec.AppEnabled[static_cast<std::size_t>(k)] = 0;
+    ctx.host.pump();
+}
 
 bool HasSwitch(const std::vector<std::string>& args, std::string_view name) {
     const std::string wanted = "/" + UpperAscii(name);

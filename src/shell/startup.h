@@ -60,6 +60,11 @@ struct OpenHooks {
 // and the report option defaults set.
 OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks = {});
 
+// The records of the open project cleared (the system log closed, its lists and stores
+// freed) and the applications marked not in use, so nothing of it survives into the project
+// being opened or created; ProjectUIState is left at 1 (loading).
+void ClearForOpen(Context& ctx);
+
 // `CloseQAVproject`: frees the open project's schema lists, the editing list and every
 // account, auxiliary, special-account and UNIX group store.
 void CloseQAVproject(Context& ctx);
@@ -77,7 +82,8 @@ StartupResult RunStartupSequence(Context& ctx, const std::vector<std::string>& a
 // `FormClose`: closes the system log ("QAV log normal shutdown"), then, when the project was
 // modified, asks "Project not saved.. Save Project?": Yes runs `save` (the desktop program's
 // save check and save), No clears ProjectModified. The log is closed first, so nothing the
-// save reports reaches it.
+// save reports reaches it. The desktop program asks and saves first (CloseMainWindow), so
+// that a save that fails keeps the window and the log open.
 void FormClose(Context& ctx, const std::function<void()>& save);
 
 // `FormDestroy`: frees the project's memory when it is ready.
