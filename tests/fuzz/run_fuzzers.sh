@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the export readers (ldif_fuzz, xml_fuzz, csv_fuzz) with
-# clang, the address and undefined-behaviour sanitizers on, and runs each for a bounded
-# time from its seed corpus in tests/fuzz/corpus/<reader>/ (new inputs go to the build
-# folder, never to the repository). A crash, a leak, a timeout or a sanitizer report fails
-# the script; the input that caused it is kept in <build>/fuzz/artifacts/<reader>/.
+# Builds the libFuzzer targets with clang, the address and undefined-behaviour sanitizers
+# on: the export readers (ldif_fuzz, xml_fuzz, csv_fuzz), the side-file readers (side_fuzz)
+# and the project-file readers (project_fuzz). Runs each for a bounded time from its seed
+# corpus in tests/fuzz/corpus/<reader>/ (new inputs go to the build folder, never to the
+# repository). A crash, a leak, a timeout or a sanitizer report fails the script; the input
+# that caused it is kept in <build>/fuzz/artifacts/<reader>/.
 #
 # Usage: run_fuzzers.sh [seconds per target (default 60)] [build folder (default build-fuzz)]
 # Needs clang and libFuzzer (Debian: clang, libclang-rt-14-dev), cmake and ninja.
@@ -33,10 +34,11 @@ printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned lon
 # is built.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DQAV_FUZZ=ON \
     -DQAV_BUILD_GUI=OFF -DQAV_BUILD_TESTS=OFF -DQAV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"${QAV_FUZZ_JOBS:-1}" --target ldif_fuzz xml_fuzz csv_fuzz
+readers=(ldif xml csv side project)
+cmake --build "$build" -j"${QAV_FUZZ_JOBS:-1}" --target "${readers[@]/%/_fuzz}"
 
 status=0
-for reader in ldif xml csv; do
+for reader in "${readers[@]}"; do
     corpus=$build/fuzz/corpus/$reader
     artifacts=$build/fuzz/artifacts/$reader
     log=$build/fuzz/$reader.log
