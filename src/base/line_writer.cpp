@@ -136,6 +136,28 @@ bool LineWriter::createAtomic(const std::string& target) {
     return open(target, true);
 }
 
+std::string PartialPath(const std::string& target) {
+    return target + std::string(kPartialSuffix);
+}
+
+bool LineWriter::createPartial(const std::string& target, unsigned mode) {
+    m_mode = mode;
+    struct stat st {};
+    // A link to a folder is no obstacle: the rename replaces the link.
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return open(PartialPath(target), false);
+    }
+    // Found now rather than after the whole file is written.
+    if (!m_temp.empty()) discardTemp();
+    close();
+    m_writerErrno.store(0, std::memory_order_relaxed);
+    m_renameFailed = false;
+    m_used = 0;
+    m_path = target;
+    m_errno = EISDIR;
+    return false;
+}
+
 bool LineWriter::open(const std::string& path, bool atomic) {
     if (!m_temp.empty()) discardTemp();
     close();

@@ -9,6 +9,11 @@
 
 namespace qav {
 
+// The suffix of a file written under a partial name (LineWriter::createPartial).
+inline constexpr std::string_view kPartialSuffix = ".partial";
+// `target` followed by kPartialSuffix.
+std::string PartialPath(const std::string& target);
+
 // Files that hold account values (personal data) are readable by their owner only.
 inline constexpr unsigned kPrivateFileMode = 0600;
 // Opens `path` for writing, created with `mode` or (with `truncate`) emptied. A file that
@@ -24,7 +29,9 @@ int OpenForWriting(const std::string& path, unsigned mode, bool truncate = true)
 // line that met it.
 //
 // create() writes the file in place; createAtomic() writes a temporary file beside it
-// that close() renames over it, so a failed save leaves the old file whole.
+// that close() renames over it, so a failed save leaves the old file whole;
+// createPartial() writes "<name>.partial", which the caller renames once every file it
+// belongs with is written.
 class LineWriter {
 public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -43,6 +50,11 @@ public:
     // Creates a temporary file beside `target` for close() to put in its place; false
     // when it cannot be created (the folder is missing, not a folder, or not writable).
     bool createAtomic(const std::string& target);
+    // Creates (or empties) PartialPath(target) with `mode` (see OpenForWriting); close()
+    // leaves it under that name. False when it cannot be created, and when a folder takes
+    // the target's place (the finished file could never be renamed there; path() is then
+    // the target and errorText says so).
+    bool createPartial(const std::string& target, unsigned mode = kPrivateFileMode);
     bool isOpen() const { return m_fd >= 0; }
 
     // Appends line + CR LF; false when the file is not open or a write has failed.
@@ -80,7 +92,8 @@ public:
     std::string errorText() const;
     // The failure was putting a finished atomic file in place of its target.
     bool notPutInPlace() const { return m_renameFailed; }
-    // The file as named by the caller (the target of an atomic file).
+    // The file as named by the caller (the target of an atomic file); the partial name of
+    // a partial file.
     const std::string& path() const { return m_path; }
 
 private:

@@ -55,7 +55,7 @@ void AppendCommentLine(std::string& out, std::string_view head, std::string_view
 ReportResult WriteControlFile(ReportSink sink, const std::string& path, const std::string& infile,
                               const std::string& columns) {
     ReportFile file;
-    bool ok = file.create(path);
+    bool ok = CreateRunFile(sink.output, file, path);
     if (ok) {
         const std::string lines[] = {
             "load data",

@@ -1,8 +1,13 @@
 #include "output/report_files.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/text.h"
@@ -46,7 +51,7 @@ void CloseSlot(ReportSink sink, int slot) {
 bool CreateSlot(ReportOutput& output, const std::string& folder, int slot,
                 const std::string& name) {
     const auto k = static_cast<std::size_t>(slot);
-    const bool ok = output.files[k].create(folder + name);
+    const bool ok = CreateRunFile(output, output.files[k], folder + name);
     output.ReportFileState[k] = ok ? kFileOpen : kFileCreateFailed;
     return ok;
 }
@@ -158,6 +163,84 @@ const std::string& ReportWriteError(const ReportOutput& output) {
 
 // ---- creating and closing ----
 
+bool CreateRunFile(ReportOutput& output, ReportFile& file, const std::string& path) {
+    if (!output.staged) return file.create(path);
+    if (!file.createPartial(path)) return false;
+    output.stagedFiles.push_back(path);
+    return true;
+}
+
+namespace {
+
+// fsync of a file or folder by name: 0 or the system's error number.
+int SyncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return errno;
+    const int e = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return e;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+ReportResult PutRunFilesInPlace(ReportSink sink) {
+    ReportOutput& out = sink.output;
+    // Nothing is renamed before every file is on the disk: after a power cut a file under
+    // its own name is whole.
+    for (const std::string& target : out.stagedFiles) {
+        const std::string partial = PartialPath(target);
+        if (const int e = SyncPath(partial, false); e != 0) {
+            RecordWriteFailure(sink,
+                               "Cannot write report file " + partial + ": " + std::strerror(e));
+            return kReportWriteFailed;
+        }
+    }
+    std::vector<std::string> folders;
+    for (const std::string& target : out.stagedFiles) {
+        const std::string partial = PartialPath(target);
+        if (std::rename(partial.c_str(), target.c_str()) != 0) {
+            RecordWriteFailure(sink, "Cannot put report file " + partial + " in place of " +
+                                         target + ": " + std::strerror(errno));
+            return kReportWriteFailed;
+        }
+        const std::string folder = FolderOf(target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+        }
+    }
+    // The renames themselves survive a power cut once their folder is synced.
+    for (const std::string& folder : folders) SyncPath(folder, true);
+    out.stagedFiles.clear();
+    return kReportOk;
+}
+
+void RemovePartialRunFiles(const Project& project, const ReportConfig& report,
+                           const std::string& outputFolder) {
+    std::vector<std::string> names;
+    for (ReportFileKind kind :
+         {ReportFileKind::MatchOrphans, ReportFileKind::BusRules, ReportFileKind::BusRulesWide,
+          ReportFileKind::GenLog, ReportFileKind::Stats}) {
+        names.push_back(ReportFileName(project, report, kind));
+    }
+    for (int app = 1; app <= kAppCount; ++app) {
+        for (ReportFileKind kind :
+             {ReportFileKind::Rect, ReportFileKind::RectRollback, ReportFileKind::RectControl,
+              ReportFileKind::RectControlRollback}) {
+            names.push_back(ReportFileName(project, report, kind, app));
+        }
+    }
+    for (const std::string& name : names) {
+        const std::string partial = PartialPath(outputFolder + name);
+        struct stat st {};
+        if (::lstat(partial.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(partial.c_str());
+    }
+}
+
 ReportResult CreateRectFiles(ReportOutput& output, ReportConfig& report, const Project& project,
                              const std::string& outputFolder, int app) {
     if (!ValidApp(app)) return kRectFileNotCreated;
@@ -229,6 +312,8 @@ void ResetReportFiles(ReportOutput& output) {
     output.ReportFileState.fill(kFileClosed);
     output.writeError.clear();
     for (WideSlot& w : output.wide) w = WideSlot{};
+    output.staged = false;
+    output.stagedFiles.clear();
 }
 
 // ---- report identifier ----

@@ -89,6 +89,13 @@ struct ReportOutput {
     std::array<WideSlot, 6> wide;
     // The first write failure of the run ("" while none), for the run's end message.
     std::string writeError;
+    // Set for a report run: every file is written as "<name>.partial" and put in place
+    // only by PutRunFilesInPlace once the run has completed, so a run that aborts or is
+    // stopped leaves the last complete run's files as they were and its own under names
+    // that say they are partial (kept, not removed: they show how far it got).
+    bool staged = false;
+    // The files of a staged run (their own names), in the order they were made.
+    std::vector<std::string> stagedFiles;
 };
 
 // The report files of the run and the system log that is told of the first one failing
@@ -157,6 +164,21 @@ ReportResult WriteChannelLineAt(ReportSink sink, ReportChannel channel, std::siz
     return kReportWriteFailed;
 }
 
+// Creates a file of the run at `path`: in place, or under its partial name for a staged
+// run (remembered for PutRunFilesInPlace). False when it cannot be created.
+bool CreateRunFile(ReportOutput& output, ReportFile& file, const std::string& path);
+// Puts the staged run's files in place, in the order they were made: each one synced to
+// the disk first, then all renamed, the statistics file (made last) last, so statistics
+// under their own name vouch for every other file of their run; a sequence cut short
+// leaves the rest under partial names beside the previous statistics. kReportOk, or
+// kReportWriteFailed with the failure recorded.
+ReportResult PutRunFilesInPlace(ReportSink sink);
+// Removes the partial files an earlier unfinished run left in `outputFolder` under any
+// name a run of this project can write (regular files only: nothing else is ours), so
+// the partial files there are always those of the last run.
+void RemovePartialRunFiles(const Project& project, const ReportConfig& report,
+                           const std::string& outputFolder);
+
 // Forms, remembers (in the report options) and creates in `outputFolder` the change and
 // rollback file of application `app` (both are attempted); kRectFileNotCreated when either
 // cannot be created (its slot is 255).
@@ -174,8 +196,9 @@ ReportResult CreateLogFiles(ReportSink sink, const ReportConfig& report,
 ReportResult CloseReportFiles(ReportSink sink);
 // Writes out the buffered lines of the four log files; returns the run's write status.
 ReportResult FlushLogFiles(ReportSink sink);
-// Closes every open report file, sets every slot to 0, forgets the last write failure and
-// empties the wide slots: where a new run and a newly opened project start from.
+// Closes every open report file, sets every slot to 0, forgets the last write failure,
+// empties the wide slots and ends staging: where a new run and a newly opened project
+// start from.
 void ResetReportFiles(ReportOutput& output);
 
 // What `MakeReportUID` does with the report identifier's time part.

@@ -226,7 +226,7 @@ StatsFileOpen OpenStatsFile(ReportSink sink, ReportConfig& report, const Project
     auto& inc = report.inclusion;
     inc.qaVrepstatsFileName = ReportFileName(project, report, ReportFileKind::Stats);
     ReportFile& f = sink.output.files[kSlotStats];
-    if (!f.create(outputFolder + inc.qaVrepstatsFileName.str())) {
+    if (!CreateRunFile(sink.output, f, outputFolder + inc.qaVrepstatsFileName.str())) {
         sink.output.ReportFileState[kSlotStats] = kFileCreateFailed;
         sink.log.write("RepStatsFile cannot create");
         return kStatsFileNotCreated;

@@ -30,7 +30,12 @@ std::string Num(long long v) {
 class ActiveRun {
 public:
     explicit ActiveRun(Context& ctx) : m_ctx(ctx) { m_ctx.shell.RunActive = true; }
-    ~ActiveRun() { m_ctx.shell.RunActive = false; }
+    ~ActiveRun() {
+        m_ctx.shell.RunActive = false;
+        // Report files written outside a run are written in place again.
+        m_ctx.output.staged = false;
+        m_ctx.output.stagedFiles.clear();
+    }
     ActiveRun(const ActiveRun&) = delete;
     ActiveRun& operator=(const ActiveRun&) = delete;
 
@@ -176,8 +181,17 @@ void ReleaseRunStores(Context& ctx) {
     ReleaseAllStores(ctx.project, ctx.stores);
 }
 
+// A run that did not complete says where its files are: the last complete report was
+// left as it was.
+void LogUnfinishedFiles(Context& ctx) {
+    if (ctx.output.stagedFiles.empty()) return;
+    ctx.log("Unfinished report - its files are kept with the suffix " +
+            std::string(kPartialSuffix) + ", the last complete report is unchanged");
+}
+
 RunResult Issue(Context& ctx, int code) {
     ReportIssue(ctx, code);
+    LogUnfinishedFiles(ctx);
     RunResult r;
     r.end = code == kIssueStoppedLoading || code == kIssueStoppedBeforeDispatch ||
                     code == kIssueStoppedProcessing
@@ -222,12 +236,23 @@ RunResult Finish(Context& ctx, long long progressMax) {
         // A report without its statistics file is not whole, and a statistics file left by
         // an earlier run under that name would pass for this run's: the run fails, naming
         // the file.
-        std::string text = "Cannot create statistics file " + RunOutputFolder(ctx) +
-                           ReportFileName(ctx.project, ctx.report, ReportFileKind::Stats);
-        const std::string why = ctx.output.files[kSlotStats].errorText();
+        const ReportFile& file = ctx.output.files[kSlotStats];
+        std::string text = "Cannot create statistics file " +
+                           (file.path().empty()
+                                ? RunOutputFolder(ctx) +
+                                      ReportFileName(ctx.project, ctx.report, ReportFileKind::Stats)
+                                : file.path());
+        const std::string why = file.errorText();
         if (!why.empty()) text += ": " + why;
         ctx.host.showError(text);
         return Issue(ctx, kReportFileNotCreated);
+    }
+    // Only a complete run replaces the last complete run's files; a stopped one keeps its
+    // own, statistics included, under their partial names.
+    if (stopped) {
+        LogUnfinishedFiles(ctx);
+    } else if (PutRunFilesInPlace(ctx.reportSink()) != kReportOk) {
+        return Issue(ctx, kReportWriteFailed);
     }
     if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
     ctx.host.pump();
@@ -322,6 +347,11 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     MakeReportUID(ctx.report, ReportUidMode::Renew, ctx.now());
     ctx.run.xRepBasePath = ResolveFolder(ctx, FolderCode::ReportProject, 0);
     ctx.host.clearProgressLines();
+    // Every report, change, control and statistics file of the run is written under its
+    // partial name until the run completes. The loads' logs, export copies and dumps are
+    // not: they tell about the latest load, which is what the user of a failed one reads.
+    ctx.output.staged = true;
+    RemovePartialRunFiles(ctx.project, ctx.report, RunOutputFolder(ctx));
 
     // Change files first; they must exist before anything is loaded.
     for (int n = 1; n <= kAppCount; ++n) {
@@ -393,6 +423,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     const int dispatched = Dispatch(ctx);
     if (dispatched == kNoReportForSet) {
         CloseReportFiles(ctx.reportSink());
+        LogUnfinishedFiles(ctx);
         qavReportClear(ctx);
         RunResult r;
         r.end = RunEnd::kNoReport;

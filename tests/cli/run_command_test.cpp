@@ -269,7 +269,9 @@ TEST(RunCommandTest, AbortedRunsReportTheirCodeAndCloseTheirFiles) {
         for (const auto& [name, bytes] : files) {
             if (!fs::is_directory(p.path("output/" + name))) names.push_back(name);
         }
+        // What the unfinished run wrote is kept under partial names.
         std::vector<std::string> expected = c.reportFiles;
+        for (std::string& name : expected) name += ".partial";
         expected.push_back("E2E_Test_T1_syslog.txt");
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
@@ -422,8 +424,10 @@ TEST(RunCommandTest, StatisticsFileThatCannotBeWrittenFailsTheRun) {
     const std::vector<Case> cases = {
         {"its place taken by a folder",
          [](const std::string& stats) { fs::create_directories(stats); }, ": Is a directory"},
-        {"a full disk", [](const std::string& stats) { fs::create_symlink("/dev/full", stats); },
-         ": No space left on device"},
+        // The run writes the file under its partial name until it has completed.
+        {"a full disk",
+         [](const std::string& stats) { fs::create_symlink("/dev/full", stats + ".partial"); },
+         ".partial: No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -924,9 +928,12 @@ TEST(RunCommandProgramTest, InterruptStopsTheRunCleanly) {
     EXPECT_NE(log.find("<time>\tReport stopped\r\n"), std::string::npos) << log;
     const std::string shutdown = "<time>\tQAV log normal shutdown\r\n";
     EXPECT_EQ(log.substr(log.size() - shutdown.size()), shutdown);
-    // The change files of the run exist and were closed; no report file was begun.
-    EXPECT_TRUE(fs::exists(p.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
-    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_matchorphans.csv")));
+    // The change files of the run exist under partial names and were closed; no report file
+    // was begun.
+    EXPECT_TRUE(fs::exists(p.path("output/E2E_Test_T1_App1_Rect_Vault.txt.partial")));
+    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
+    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_matchorphans.csv.partial")));
+    EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_repstats.txt.partial")));
     EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_repstats.txt")));
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -335,7 +336,9 @@ TEST(ReportRunStopTest, StopDuringProcessingEndsAsStopped) {
         EXPECT_NE(log.find("\tReport stopped\r\n"), std::string::npos) << log;
         EXPECT_EQ(log.find("Report complete"), std::string::npos) << log;
 
-        const std::string stats = ReadBytes(project.path(kStats));
+        // Kept under its partial name: it must not pass for a complete run's statistics.
+        EXPECT_FALSE(fs::exists(project.path(kStats)));
+        const std::string stats = ReadBytes(project.path(std::string(kStats) + ".partial"));
         EXPECT_EQ(stats.substr(0, stats.find("\r\n")),
                   "Report Status\t:STOPPED - partial counts, not a complete report");
         EXPECT_NE(stats.find(" - stopped:"), std::string::npos) << stats;
@@ -349,6 +352,177 @@ TEST(ReportRunStopTest, StopDuringProcessingEndsAsStopped) {
             EXPECT_EQ(ctx.stats.IDVtoEntXmatches[3], 0);
             EXPECT_NE(stats.find("Corp AD\t\t\t1\t\t"), std::string::npos) << stats;
         }
+    }
+}
+
+// The report files of a project's output folder: those under their own names with their
+// bytes, and the names of those kept as "<name>.partial" (a file, link or folder).
+struct OutputFolder {
+    std::map<std::string, std::string> complete;
+    std::vector<std::string> partial;
+};
+OutputFolder ReadOutputFolder(const E2EProjectCopy& project) {
+    OutputFolder out;
+    const std::string suffix = ".partial";
+    for (const auto& e : fs::directory_iterator(project.path("output"))) {
+        const std::string name = e.path().filename().string();
+        // The loads' own logs and dumps describe the latest load, not the report.
+        if (name.rfind("E2E_Test_T1_", 0) != 0) continue;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            out.partial.push_back(name.substr(0, name.size() - suffix.size()));
+        } else {
+            out.complete[name] = ReadBytes(e.path().string());
+        }
+    }
+    std::sort(out.partial.begin(), out.partial.end());
+    return out;
+}
+
+// The names of the files that differ between two folders' report files (or are in one only).
+std::vector<std::string> Differing(const std::map<std::string, std::string>& a,
+                                   const std::map<std::string, std::string>& b) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != bytes) names.push_back(name);
+    }
+    for (const auto& [name, bytes] : b) {
+        if (a.find(name) == a.end()) names.push_back(name);
+    }
+    return names;
+}
+
+// The test project opened for runs over App1 to App3.
+struct OpenedProject {
+    explicit OpenedProject(const std::function<void(E2EProjectCopy&)>& change = {}) {
+        if (change) change(project);
+        ctx.clock = test::FixedClock;
+        ctx.shell.StartFolder = project.dir();
+        EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        ctx.selection.AppSelection = {0, 1, 1, 1, 0, 0};
+    }
+    // A run after an earlier one: the earlier report cleared first, as the user must.
+    RunResult RunAgain() {
+        if (ctx.selection.ReportRun != 0) {
+            host.answers = {true};
+            EXPECT_EQ(RunReport(ctx).end, RunEnd::kCleared);
+        }
+        return RunReport(ctx);
+    }
+
+    E2EProjectCopy project;
+    RecordingHost host;
+    Context ctx{host};
+};
+
+// One more Corp AD account, so that every file of a run differs from the run before it.
+void AddAdAccount(E2EProjectCopy& p) {
+    const std::string ad = p.path("input/ad.csv");
+    test::WriteBytes(ad, ReadBytes(ad) +
+                             "\"CN=Zed Newman,OU=Staff,DC=e2e\",zed,Zed,Newman,E099,"
+                             "zed@e2e.test,Clerk,512,\"CN=Staff,OU=Groups,DC=e2e\"\r\n");
+}
+
+// A run that does not complete leaves the last complete run's report, change, control and
+// statistics files byte for byte as they were; what it wrote is kept under "<name>.partial".
+// The next complete run puts all of its files in place and leaves nothing partial.
+TEST(ReportRunPartialTest, UnfinishedRunLeavesTheLastCompleteReport) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::vector<std::string> changeFiles = {
+        "E2E_Test_T1_App1_Rect_Rollback_Vault.txt", "E2E_Test_T1_App1_Rect_Vault.txt",
+        "E2E_Test_T1_App2_Rect_Corp AD.txt",        "E2E_Test_T1_App2_Rect_Rollback_Corp AD.txt",
+        "E2E_Test_T1_App3_Rect_HR DB.txt",          "E2E_Test_T1_App3_Rect_Rollback_HR DB.txt"};
+    std::vector<std::string> allFiles = changeFiles;
+    allFiles.insert(allFiles.end(), {"E2E_Test_T1_App3_Rect_Control_HR DB.txt",
+                                     "E2E_Test_T1_App3_Rect_Control_Rollback_HR DB.txt",
+                                     "E2E_Test_T1_busrulegen.csv", "E2E_Test_T1_busrulegenwide.csv",
+                                     "E2E_Test_T1_matchorphans.csv", "E2E_Test_T1_reportlogen.csv",
+                                     "E2E_Test_T1_repstats.txt"});
+    std::sort(allFiles.begin(), allFiles.end());
+    const std::string stats = "output/E2E_Test_T1_repstats.txt";
+
+    // What a complete run over the changed accounts writes.
+    OpenedProject reference(AddAdAccount);
+    ASSERT_EQ(reference.RunAgain().end, RunEnd::kCompleted);
+    const OutputFolder expected = ReadOutputFolder(reference.project);
+    ASSERT_EQ(expected.complete.size(), allFiles.size());
+    EXPECT_TRUE(expected.partial.empty());
+
+    // A stop pressed during the run once the progress list or the status shows `line`.
+    const auto stopAt = [](const std::string& line) {
+        return [line](OpenedProject& p) {
+            p.host.onPump = [&p, line, pressed = false]() mutable {
+                const auto& lines = p.host.progressLines;
+                const auto& statuses = p.host.statuses;
+                if (pressed || p.ctx.stats.EntReportRunStatus1 != kRunInProgress ||
+                    (std::find(lines.begin(), lines.end(), line) == lines.end() &&
+                     (statuses.empty() || statuses.back() != line))) {
+                    return;
+                }
+                pressed = true;
+                p.host.answers = {true};
+                AskToStopReport(p.ctx);
+            };
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(OpenedProject&)> arrange;
+        std::function<void(OpenedProject&)> undo;
+        RunEnd end;
+        int code;
+        std::vector<std::string> partial;  // the names kept with ".partial"
+    };
+    std::string hr;
+    const std::vector<Case> cases = {
+        {"an export that cannot be opened",
+         [&hr](OpenedProject& p) {
+             hr = ReadBytes(p.project.path("input/hr.csv"));
+             fs::remove(p.project.path("input/hr.csv"));
+         },
+         [&hr](OpenedProject& p) { test::WriteBytes(p.project.path("input/hr.csv"), hr); },
+         RunEnd::kAborted, 3, changeFiles},
+        {"a stop while Corp AD loads", stopAt("-> Loading AD - App name:Corp AD"),
+         [](OpenedProject&) {}, RunEnd::kStopped, 120, changeFiles},
+        {"a stop during matching", stopAt("Status: Processing..."), [](OpenedProject&) {},
+         RunEnd::kStopped, 122, allFiles},
+        {"a statistics file that cannot be written (a full disk)",
+         [stats](OpenedProject& p) {
+             fs::create_symlink("/dev/full", p.project.path(stats + ".partial"));
+         },
+         [stats](OpenedProject& p) { fs::remove(p.project.path(stats + ".partial")); },
+         RunEnd::kAborted, kReportWriteFailed, allFiles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenedProject p;
+        ASSERT_EQ(p.RunAgain().end, RunEnd::kCompleted);
+        const OutputFolder before = ReadOutputFolder(p.project);
+        ASSERT_EQ(before.complete.size(), allFiles.size());
+        ASSERT_FALSE(Differing(before.complete, expected.complete).empty());
+
+        AddAdAccount(p.project);
+        c.arrange(p);
+        const RunResult r = p.RunAgain();
+        EXPECT_EQ(r.end, c.end);
+        EXPECT_EQ(r.code, c.code);
+        const OutputFolder after = ReadOutputFolder(p.project);
+        EXPECT_EQ(Differing(after.complete, before.complete), std::vector<std::string>{});
+        EXPECT_EQ(after.partial, c.partial);
+        if (c.code == kIssueStoppedProcessing) {
+            // The stopped run's statistics say so, under the partial name only.
+            const std::string partialStats = ReadBytes(p.project.path(stats + ".partial"));
+            EXPECT_EQ(partialStats.substr(0, partialStats.find("\r\n")),
+                      "Report Status\t:STOPPED - partial counts, not a complete report");
+        }
+
+        c.undo(p);
+        p.host.onPump = nullptr;
+        ASSERT_EQ(p.RunAgain().end, RunEnd::kCompleted);
+        const OutputFolder next = ReadOutputFolder(p.project);
+        EXPECT_EQ(Differing(next.complete, expected.complete), std::vector<std::string>{});
+        EXPECT_EQ(next.partial, std::vector<std::string>{});
     }
 }
 
@@ -371,8 +545,9 @@ TEST_F(ReportRunTest, StopIsOnlyOfferedWhileARunIsInProgress) {
 
 TEST_F(ReportRunTest, WriteFailureEndsTheRunWithItsCause) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    // The general log takes no bytes: every write to it fails as on a full disk.
-    const std::string log = project.path("output/E2E_Test_T1_reportlogen.csv");
+    // The general log takes no bytes: every write to it fails as on a full disk (the run
+    // writes it under its partial name).
+    const std::string log = project.path("output/E2E_Test_T1_reportlogen.csv.partial");
     fs::create_directories(project.path("output"));
     fs::create_symlink("/dev/full", log);
     Select({1, 2});
