@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "base/base64.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "loading/account_store.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"
@@ -127,20 +129,35 @@ bool IsBase64Line(std::string_view line, bool ver1) {
     return p != std::string_view::npos && p + 1 < line.size() && line[p + 1] == ':';
 }
 
-// The text after the first "::" without its leading blanks.
+// The text after the first "::" without its leading blanks; empty when nothing follows.
 std::string_view Base64Text(std::string_view line) {
-    std::string_view v = After(line, "::");
+    const std::size_t p = line.find("::");
+    std::string_view v = p == std::string_view::npos ? std::string_view() : line.substr(p + 2);
     while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
     return v;
 }
 
-int Base64Digit(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+// What a base-64 value turns out to be.
+enum class Base64Value : unsigned char {
+    kText,    // UTF-8 text: loaded decoded, as the value it is
+    kBinary,  // bytes that are no text (a GUID, a SID, a photo): kept as written, the only
+              // form in which they can be shown, compared with other exports and written
+    kBad,     // not base-64 at all: reported and not loaded
+};
+
+// Decodes the base-64 text of a value into `out` and says what it is. Text may hold TAB
+// and line breaks (a postal address, a description of several lines: the reason a server
+// writes such a value in base-64); any other control byte or bytes that are not UTF-8
+// make it binary.
+Base64Value DecodeValue(std::string_view text, std::string& out) {
+    if (!DecodeBase64(text, out)) return Base64Value::kBad;
+    for (const char c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) {
+            return Base64Value::kBinary;
+        }
+    }
+    return IsValidUtf8(out) ? Base64Value::kText : Base64Value::kBinary;
 }
 
 // Appends a value. Values are short: a few fixed-size moves (CopyShort) beat both a call
@@ -159,37 +176,6 @@ void AppendNumber(std::string& out, long long n) {
 }
 
 }  // namespace
-
-bool DecodeBase64(std::string_view text, std::string& out) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    out.clear();
-    if (text.size() % 4 != 0) return false;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int d[4];
-        int pad = 0;
-        for (int j = 0; j < 4; ++j) {
-            const char c = text[i + static_cast<std::size_t>(j)];
-            if (c == '=' && last && j >= 2) {
-                d[j] = 0;
-                ++pad;
-                continue;
-            }
-            // Padding is only ever at the very end.
-            if (pad > 0) return false;
-            d[j] = Base64Digit(c);
-            if (d[j] < 0) return false;
-        }
-        const unsigned v = static_cast<unsigned>(d[0]) << 18 | static_cast<unsigned>(d[1]) << 12 |
-                           static_cast<unsigned>(d[2]) << 6 | static_cast<unsigned>(d[3]);
-        out.push_back(static_cast<char>((v >> 16) & 0xFF));
-        if (pad < 2) out.push_back(static_cast<char>((v >> 8) & 0xFF));
-        if (pad < 1) out.push_back(static_cast<char>(v & 0xFF));
-    }
-    return true;
-}
 
 LdifReader::LdifReader(LoadSession& session) : m_s(session) {
     const auto k = static_cast<std::size_t>(m_s.app);
@@ -263,6 +249,7 @@ void LdifReader::readRecord(std::string_view line) {
         m_s.loadLog.writeLine(m_text);
         return;
     }
+    m_lineNo = m_s.input.lineNumber();
     const bool dnBase64 = !m_ver1 && StartsUpper(line, "DN::");
     if (!dnBase64 && !IsPersonStart(line, m_ver1)) {
         // Not an entry start: a version line, a comment, or a line of an entry that was
@@ -349,6 +336,7 @@ void LdifReader::readAttributes(std::string_view first, Entry& e) {
     // `line` is the attribute line being assembled: a view of the line last read, or
     // m_pending once it is continued (or must outlive the next read).
     std::string_view line = first;
+    m_lineNo = m_s.input.lineNumber();
     bool copied = false;
     std::string_view next;
     for (;;) {
@@ -364,6 +352,7 @@ void LdifReader::readAttributes(std::string_view first, Entry& e) {
                 return;
             }
             line = next;
+            m_lineNo = m_s.input.lineNumber();
             copied = false;
             continue;
         }
@@ -387,6 +376,7 @@ void LdifReader::readAttributes(std::string_view first, Entry& e) {
             return;
         }
         line = next;
+        m_lineNo = m_s.input.lineNumber();
         copied = false;
     }
 }
@@ -414,13 +404,30 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
     if (const AttrInfo* a = lookUp(name)) {
         std::string_view value;
         bool base64 = false;
+        bool keptAsWritten = false;  // a binary base-64 value
+        bool badValue = false;       // base-64 that does not decode: not loaded
         if (!rawBase64Line.empty()) {
             // The DN of a "dn::" entry, decoded already.
             value = After(line, ": ");
             base64 = true;
         } else if (IsBase64Line(line, m_ver1)) {
-            value = Base64Text(line);
+            const std::string_view text = Base64Text(line);
             base64 = true;
+            switch (DecodeValue(text, m_decoded)) {
+                case Base64Value::kText:
+                    // "attr:: " with nothing after it is an empty value, read as the
+                    // plain "attr:" is.
+                    value = m_decoded.empty() ? kNotFound : std::string_view(m_decoded);
+                    break;
+                case Base64Value::kBinary:
+                    value = text;
+                    keptAsWritten = true;
+                    break;
+                case Base64Value::kBad:
+                    logBadBase64(name);
+                    badValue = true;
+                    break;
+            }
         } else if (m_ver1) {
             value = bareDn ? line : After(line, "=");
         } else if (colon + 1 < line.size() && line[colon + 1] == ' ') {
@@ -436,6 +443,10 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
             m_text += " Base 64 decode - ";
             m_text += rawBase64Line.empty() ? line : rawBase64Line;
             m_s.log.write(m_text);
+        }
+        if (badValue) {
+            finishLine(line, e);
+            return;
         }
 
         const std::string_view raw = value;
@@ -466,9 +477,9 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
             }
             exportValue(a->row, value, false);
         } else {
-            // An AD group DN becomes the group's name; a base-64 one is kept as written
-            // (its name cannot be read without decoding it).
-            if (a->memberOf && !base64) {
+            // An AD group DN becomes the group's name; a binary base-64 value is kept as
+            // written.
+            if (a->memberOf && !keptAsWritten) {
                 const std::string_view firstPart = Before(value, ",");
                 const std::size_t at = FindUpper(firstPart, "CN=");
                 value = at == std::string_view::npos ? kNotFound : After(firstPart.substr(at), "=");
@@ -493,10 +504,23 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
         }
     }
 
-    if (!e.person && !v.ObjClassFilter.empty() && EqualsUpper(line, v.ObjClassFilter)) {
+    finishLine(line, e);
+}
+
+void LdifReader::finishLine(std::string_view line, Entry& e) const {
+    if (!e.person && !m_s.v.ObjClassFilter.empty() && EqualsUpper(line, m_s.v.ObjClassFilter)) {
         e.person = true;
     }
     if (line == kAclTerminatorColon || line == kAclTerminatorEquals) e.ended = true;
+}
+
+void LdifReader::logBadBase64(std::string_view name) {
+    appendNumberedPrefix(m_s.v.LDIFcount + 1);
+    m_text += "Base 64 value does not decode, not loaded|line ";
+    AppendNumber(m_text, m_lineNo);
+    m_text += ' ';
+    m_text += name;
+    m_s.loadLog.writeLine(m_text);
 }
 
 void LdifReader::exportValue(int row, std::string_view value, bool add) {

@@ -16,17 +16,15 @@ class LoadSession;
 // The export copy of a directory load keeps this many values per entry, by schema row.
 constexpr int kLdifExportFields = 50;
 
-// Standard base-64 text (RFC 4648 alphabet, "=" padding) as bytes; blanks around the text
-// are ignored. False, with `out` unspecified, when the text holds any other character or
-// ends in the middle of a group.
-bool DecodeBase64(std::string_view text, std::string& out);
-
 // Reads a directory export: one entry per call. The driver hands it the line it has just
 // read; the reader reads the rest of the entry itself and hands the first line of the next
 // entry back to the driver (LoadSession::setPendingLine). Entries in the configured
 // contexts are counted, logged to the load log and written to the export copy; those that
-// are persons and not marked special are kept. A DN written in base-64 ("dn::") is decoded;
-// every other value is stored as written.
+// are persons and not marked special are kept. Values written in base-64 ("attr::", the DN
+// included) are decoded before anything else is done with them; one that is not text (a
+// GUID, a photo) is kept in its base-64 form, and one that does not decode is reported in
+// the load log with its line and not loaded. A value given by a URL ("attr:< file:...") is
+// not fetched: such a line is read as a plain line without ": ", whose value is "-1".
 class LdifReader : public RecordReader {
 public:
     explicit LdifReader(LoadSession& session);
@@ -59,7 +57,13 @@ private:
     // last read).
     void readAttributes(std::string_view first, Entry& e);
     void finishEntry(const Entry& e, int n);
+    // The tests every assembled line gets, whatever its value: the object-class filter
+    // and the ACL terminator.
+    void finishLine(std::string_view line, Entry& e) const;
     void logDetectIssue(int n, std::string_view line);
+    // The load-log line of a base-64 value of attribute `name` (at line m_lineNo) that
+    // does not decode.
+    void logBadBase64(std::string_view name);
     void appendNumberedPrefix(int n);
 
     LoadSession& m_s;
@@ -84,7 +88,9 @@ private:
     std::string m_pending;  // an attribute line continued over several lines
     std::string m_nameUp;
     std::string m_value;
+    std::string m_decoded;  // a base-64 value decoded
     std::string m_text;
+    long long m_lineNo = 0;  // the input line the line being processed starts in
     // The entry's export-copy values by schema row [1..50], as pieces of one buffer that
     // is reused for every entry.
     struct Piece {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/base64.h"
 #include "base/text.h"
 #include "loading/account_store.h"
 #include "output/log_rows.h"
@@ -59,6 +60,8 @@ ReportResult WriteControlFile(ReportSink sink, const std::string& path, const st
     if (ok) {
         const std::string lines[] = {
             "load data",
+            // The data files are UTF-8 whatever the database's own character set.
+            "characterset AL32UTF8",
             "infile '" + infile + "'",
             "append into table <replace_with_Staging_Table_Name>",
             R"(fields terminated by ";" optionally enclosed by '"')",
@@ -82,54 +85,35 @@ std::string_view RectDelimiter(std::string_view systemType) {
     return systemType == "SAP" ? "," : ";";
 }
 
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += kDigits[(v >> 6) & 63];
-        out += kDigits[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kDigits[v >> 18];
-        out += kDigits[(v >> 12) & 63];
-        out += rest == 2 ? kDigits[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
 std::string LdifLine(std::string_view attr, std::string_view value) {
     std::string line;
     AppendLdifLine(line, attr, value);
     return line;
 }
 
-void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value) {
-    // A plain loop: find_first_of searches the set once per byte of the value.
-    bool plain = std::none_of(value.begin(), value.end(),
-                              [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
-    if (plain && !value.empty()) {
-        const char first = value.front();
-        plain = first != ' ' && first != ':' && first != '<' && value.back() != ' ';
+bool IsLdifSafeString(std::string_view value) {
+    if (value.empty()) return true;
+    const char first = value.front();
+    if (first == ' ' || first == ':' || first == '<' || value.back() == ' ') return false;
+    // Printable ASCII only: a byte below the blank or from DEL up is a control character
+    // or part of a non-ASCII character, which LDIF allows only in base-64. One test per
+    // byte: the unsigned difference is small only for 0x20..0x7E.
+    for (const char c : value) {
+        if (static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20U) > 0x5EU) {
+            return false;
+        }
     }
+    return true;
+}
+
+void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value) {
     out += attr;
-    if (plain) {
+    if (IsLdifSafeString(value)) {
         out += ": ";
         out += value;
     } else {
         out += ":: ";
-        out += Base64(value);
+        AppendBase64(out, value);
     }
 }
 

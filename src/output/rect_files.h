@@ -16,13 +16,16 @@ bool IsDirectoryType(std::string_view systemType);
 // The field delimiter of a delimited application: "," for "SAP", ";" otherwise.
 std::string_view RectDelimiter(std::string_view systemType);
 
-// One LDIF line "attr: value"; a value that this form would alter or split (a line break
-// or NUL anywhere, a leading blank, ":" or "<", a trailing blank) is written base64
-// encoded as "attr:: ...".
+// The value may be written as it is after "attr: " (LDIF's SAFE-STRING): printable ASCII
+// only, not starting with a blank, ":" or "<", not ending with a blank. Anything else (a
+// letter with an accent, a line break, a control byte) must be written in base-64.
+bool IsLdifSafeString(std::string_view value);
+// One LDIF line: "attr: value" for a safe value, else "attr:: " and its base-64 form, so
+// that every DN and value reaches the directory byte for byte (UTF-8) whatever reads the
+// file.
 std::string LdifLine(std::string_view attr, std::string_view value);
 // The same appended to out.
 void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value);
-std::string Base64(std::string_view bytes);
 
 // One finding a change record is written for: application `app`'s attribute `attrName`
 // holds `current` and would be given `change`; `message` is the finding's business-rule

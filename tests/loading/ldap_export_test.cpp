@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "directory_fixture.h"
 #include "loading/account_store.h"
 #include "loading/load_driver.h"
@@ -165,7 +167,7 @@ TEST_F(LdapExportTest, Base64DnPeopleAreAccountsOfTheirOwn) {
     }
 }
 
-TEST_F(LdapExportTest, FoldedLinesAreJoinedAndBase64ValuesKeptAsWritten) {
+TEST_F(LdapExportTest, FoldedLinesAreJoinedAndBase64ValuesDecoded) {
     for (const char* file : kExports) {
         SCOPED_TRACE(file);
         test::RecordingHost h;
@@ -179,9 +181,63 @@ TEST_F(LdapExportTest, FoldedLinesAreJoinedAndBase64ValuesKeptAsWritten) {
         EXPECT_EQ(all.at("p0015").at(8),
                   "Pedro Petrov joined the team in 2015 and works on the identity synchronization "
                   "project, the audit of accounts and the clean-up of old entries.");
-        // Zoë, as the server wrote it.
-        EXPECT_EQ(all.at("p0009").at(3), "Wm/Dqw==");
+        // Zoë, whom the server wrote as "givenName:: Wm/Dqw==".
+        EXPECT_EQ(all.at("p0009").at(3), "Zoë");
         EXPECT_EQ(all.at("p0007").at(6), "+1 555 0007;+1 555 9007");
+    }
+}
+
+TEST_F(LdapExportTest, NonAsciiPeopleLoadWithTheirNames) {
+    // The names make_exports.sh gave every 9th person (the server wrote them in base-64,
+    // the long descriptions folded over lines as well), and the people of the base-64 DNs.
+    const char* const given[] = {"José", "Zoë",   "Øyvind",   "Łukasz",
+                                 "Ásta", "Çağla", "François", "Maël"};
+    const char* const sur[] = {"Müller",     "Núñez",  "Søndergaard", "Wójcik",
+                               "Þórsdóttir", "Yılmaz", "Lefèvre",     "Ó Briain"};
+    struct Person {
+        std::string uid;
+        std::string givenName;
+        std::string sn;
+        std::string description;  // empty: none
+    };
+    std::vector<Person> people = {{"zng", "Zoë", "Ng", ""},
+                                  {"hsato", "花子", "佐藤", ""},
+                                  {"jgross", "Jürgen", "Groß", ""},
+                                  {"rdubois", "Renée", "Dubois", ""}};
+    for (int i = 9; i <= 180; i += 9) {
+        char uid[8];
+        std::snprintf(uid, sizeof uid, "p%04d", i);
+        const std::string g = given[(i / 9) % 8];
+        const std::string n = sur[(i / 9) % 8];
+        std::string description;
+        if (i % 15 == 0) {
+            description = g + " " + n + " joined the team in " + std::to_string(2000 + i % 20) +
+                          " and works on the identity synchronization project, the audit of "
+                          "accounts and the clean-up of old entries.";
+        }
+        people.push_back({uid, g, n, description});
+    }
+    for (const char* file : kExports) {
+        SCOPED_TRACE(file);
+        test::RecordingHost h;
+        Context cx(h);
+        cx.project.rec.ProjPath = dir.str();
+        ASSERT_EQ(LoadExport(cx, kFixtures, file, true), kLoadDone);
+        const std::map<std::string, Texts> all = AccountsByUid(cx);
+        for (const Person& p : people) {
+            SCOPED_TRACE(p.uid);
+            ASSERT_EQ(all.count(p.uid), 1U);
+            Texts s = all.at(p.uid);
+            s.resize(9);
+            // cn; the server added the DN's own cn to those of the base-64 DNs.
+            EXPECT_EQ(s[2].substr(0, s[2].find(';')), p.givenName + " " + p.sn);
+            EXPECT_EQ(s[3], p.givenName);
+            EXPECT_EQ(s[4], p.sn);
+            EXPECT_EQ(s[8], p.description);
+        }
+        // Nothing in the load log about values that did not decode.
+        EXPECT_EQ(test::ReadBytes(dir / "output/zentloadfilelog2.txt").find("Base 64"),
+                  std::string::npos);
     }
 }
 
@@ -212,6 +268,12 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
         {"hsato", "employeeNumber", "200902"},
         {"jgross", "mail", "juergen.gross@example.com"},
         {"rdubois", "description", "inactive since 2020"},
+        // People whose names the server wrote in base-64: the change writes the new name,
+        // the rollback the loaded (decoded) one back.
+        {"p0009", "givenName", "Zoé"},
+        {"p0036", "sn", "Łukasiewicz"},
+        {"p0045", "description", "Ó Briain, Ásta"},
+        {"p0018", "mail", "oyvind@example.com"},
     };
     std::string expect;
     int k = 0;
@@ -241,11 +303,24 @@ TEST(LdapExportApplyTest, WritesChangesForBase64DnAccounts) {
                          "\n");
     const std::string change = test::ReadBytes(
         root / "output" / ReportFileName(ctx.project, ctx.report, ReportFileKind::Rect, 2));
-    // Each record names its entry by the decoded DN.
-    EXPECT_NE(change.find("\r\ndn: cn=Zoë Ng,ou=people,dc=example,dc=com\r\n"), std::string::npos);
-    EXPECT_NE(change.find("\r\ndn: cn=佐藤 花子,ou=people,dc=example,dc=com\r\n"),
+    const std::string rollback = test::ReadBytes(
+        root / "output" / ReportFileName(ctx.project, ctx.report, ReportFileKind::RectRollback, 2));
+    // Each record names its entry by the decoded DN, in base-64 as LDIF asks of a DN that is
+    // not ASCII; the values are written the same way.
+    EXPECT_NE(
+        change.find("\r\ndn:: " + EncodeBase64("cn=Zoë Ng,ou=people,dc=example,dc=com") + "\r\n"),
+        std::string::npos);
+    EXPECT_NE(change.find("\r\ndn:: " + EncodeBase64("cn=佐藤 花子,ou=people,dc=example,dc=com") +
+                          "\r\n"),
               std::string::npos);
-    EXPECT_EQ(change.find("dn:: "), std::string::npos);
+    EXPECT_NE(change.find("\r\ngivenName:: " + EncodeBase64("Zoé") + "\r\n"), std::string::npos);
+    EXPECT_NE(rollback.find("\r\ngivenName:: " + EncodeBase64("Zoë") + "\r\n"), std::string::npos);
+    // Every byte of both files is printable ASCII or a line end.
+    for (const std::string* file : {&change, &rollback}) {
+        for (const char c : *file) {
+            ASSERT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c <= '~')) << static_cast<int>(c);
+        }
+    }
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST_F(LdifReaderTest, EntriesFillStoreLoadLogAndExportCopy) {
     ASSERT_EQ(Stored(2), 2U);
     EXPECT_EQ(Slots(2, 0), (Texts{"uid=ann,ou=people,dc=x", "ann", "Ann", "Lee", "ann@x.org",
                                   "1;2;3", "", "first line continued"}));
-    // A base-64 value is kept as written; a line with nothing after the colon gives "-1".
-    EXPECT_EQ(Slots(2, 1), (Texts{"uid=bob,ou=people,dc=x", "bob", "", "U3TDtm5l", "-1"}));
+    // A base-64 value is loaded decoded; a line with nothing after the colon gives "-1".
+    EXPECT_EQ(Slots(2, 1), (Texts{"uid=bob,ou=people,dc=x", "bob", "", "Stöne", "-1"}));
     EXPECT_EQ(ctx.stores[2].accounts[1].RecNo, 2);
     EXPECT_EQ(ctx.stats.EntXTotal[2], 3);  // the group is read, not kept
     EXPECT_EQ(ctx.stats.EntXInscope[2], 2);
@@ -89,7 +89,7 @@ TEST_F(LdifReaderTest, EntriesFillStoreLoadLogAndExportCopy) {
                      ExportCopyLine({"uid=ann,ou=people,dc=x", "ann", "Ann", "Lee", "ann@x.org",
                                      "1;2;3", "", "first line continued"}),
                      ExportCopyLine({"cn=Admins,ou=people,dc=x"}),
-                     ExportCopyLine({"uid=bob,ou=people,dc=x", "bob", "", "U3TDtm5l", "-1"})}));
+                     ExportCopyLine({"uid=bob,ou=people,dc=x", "bob", "", "Stöne", "-1"})}));
     EXPECT_EQ(host.workingWith, (Texts{"Working with:0 Record: dn: uid=ann,ou=people,dc=x",
                                        "Working with:1 Record: dn: cn=Admins,ou=people,dc=x",
                                        "Working with:1 Record: dn: uid=bob,ou=people,dc=x", ""}));
@@ -258,7 +258,7 @@ TEST_F(LdifReaderTest, Base64DnStartsAnEntryOfItsOwn) {
     const Case cases[] = {
         {"a dn:: entry",
          "dn:: " + zoe + "\nobjectClass: inetOrgPerson\nuid: zoe\nsn:: Tmc=\nmail: zoe@x\n",
-         {annSlots, {"cn=Zoë Ng,ou=people,dc=x", "zoe", "", "Tmc=", "zoe@x"}, bobSlots},
+         {annSlots, {"cn=Zoë Ng,ou=people,dc=x", "zoe", "", "Ng", "zoe@x"}, bobSlots},
          {"1|Record OK =>|ann ann@x uid=ann,ou=people,dc=x",
           "2|Record OK =>|zoe zoe@x cn=Zoë Ng,ou=people,dc=x",
           "3|Record OK =>|bob bob@x uid=bob,ou=people,dc=x"}},
@@ -300,6 +300,84 @@ TEST_F(LdifReaderTest, Base64DnStartsAnEntryOfItsOwn) {
         ASSERT_EQ(qavLoadEntXSystemtoMem(cx, 2), kLoadDone);
         EXPECT_EQ(test::AllAccountSlots(cx, 2), c.kept);
         EXPECT_EQ(OutputLines("zentloadfilelog2.txt"), c.log);
+    }
+}
+
+TEST_F(LdifReaderTest, Base64ValuesAreLoadedDecoded) {
+    // Slots: dn, uid, givenName, sn, mail, telephoneNumber, memberOf, description.
+    const std::string head = "dn: uid=jn,ou=people,dc=x\nobjectClass: inetOrgPerson\nuid: jn\n";
+    struct Case {
+        const char* name;
+        std::string lines;  // after the entry's head
+        const char* systemType;
+        Texts kept;
+        Texts log;  // the load-log lines before the entry's own
+    };
+    const Case cases[] = {
+        {"every attribute, not only the DN",
+         // José, Núñez-Łukasz, jose@x.org, "first line\nsecond line"
+         "givenName:: Sm9zw6k=\nsn:: TsO6w7Flei3FgXVrYXN6\nmail:: am9zZUB4Lm9yZw==\n"
+         "description:: Zmlyc3QgbGluZQpzZWNvbmQgbGluZQ==\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "José", "Núñez-Łukasz", "jose@x.org", "", "",
+          "first line\nsecond line"},
+         {}},
+        {"base-64 folded over continuation lines, with or without a blank after '::'",
+         "givenName::Sm9z\n w6k=\nsn:: TsO6w7Fl\n ei3FgXVr\n YXN6\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "José", "Núñez-Łukasz"},
+         {}},
+        {"a multi-valued attribute: plain and base-64 values joined",
+         "telephoneNumber: 1\ntelephoneNumber:: KzQ5IDMwIDEyMzQ=\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "", "", "", "1;+49 30 1234"},
+         {}},
+        {"values a plain line could not carry: a leading blank, a TAB",
+         "sn:: IExlZQ==\ngivenName:: YQli\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "a\tb", " Lee"},
+         {}},
+        {"an empty base-64 value reads as an empty plain one",
+         "sn::\ngivenName:: \n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "-1", "-1"},
+         {}},
+        {"a binary value (no UTF-8 text) is kept in its base-64 form",
+         "description:: AP8=\nsn:: 6Q==\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "", "6Q==", "", "", "", "AP8="},
+         {}},
+        {"base-64 that does not decode is reported with its line and not loaded",
+         "givenName:: Sm9zw6k\nsn:: Tmc=\nmail:: am9z\n ZUB4*m9yZw==\ndescription: ok\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "", "Ng", "", "", "", "ok"},
+         {"1|Base 64 value does not decode, not loaded|line 4 givenName",
+          "1|Base 64 value does not decode, not loaded|line 6 mail"}},
+        {"an AD group DN in base-64 becomes the group's name",
+         "memberOf:: Q049R3J1cHBlIMOELE9VPWdyb3VwcyxEQz14\nmemberOf: CN=Two,OU=groups,DC=x\n",
+         "AD",
+         {"uid=jn,ou=people,dc=x", "jn", "", "", "", "", "Gruppe Ä;Two"},
+         {}},
+        {"a value given by URL is not fetched: the line has no value",
+         "description:< file:///etc/hostname\n",
+         "LDAP",
+         {"uid=jn,ou=people,dc=x", "jn", "", "", "", "", "", "-1"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingHost h;
+        Context cx(h);
+        CaseApp(cx, c.systemType, "b64.ldif", "inetOrgPerson", "");
+        Input("b64.ldif", head + c.lines);
+
+        ASSERT_EQ(qavLoadEntXSystemtoMem(cx, 2), kLoadDone);
+        EXPECT_EQ(test::AllAccountSlots(cx, 2), std::vector<Texts>{c.kept});
+        Texts log = OutputLines("zentloadfilelog2.txt");
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().substr(0, 16), "1|Record OK =>|j");
+        log.pop_back();
+        EXPECT_EQ(log, c.log);
     }
 }
 
@@ -447,35 +525,6 @@ TEST_F(LdifReaderTest, LongValuesAreCutAt255InTheStoreOnly) {
     const std::string exported = OutputLines("zentloadfilexport2.txt").at(1);
     EXPECT_NE(exported.find(tel + ";" + tel + ";3"), std::string::npos);
     EXPECT_NE(exported.find(std::string(300, 'd')), std::string::npos);
-}
-
-TEST(DecodeBase64Test, Cases) {
-    struct Case {
-        const char* text;
-        bool ok;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"", true, ""},
-        {"TWFu", true, "Man"},
-        {"TWE=", true, "Ma"},
-        {"TQ==", true, "M"},
-        {"  TWFu  ", true, "Man"},
-        {"AP8=", true, std::string("\0\xff", 2)},
-        {"TWF", false, ""},       // cut short
-        {"TW=u", false, ""},      // padding before the end
-        {"TQ==TWFu", false, ""},  // padding inside
-        {"T*Fu", false, ""},
-        {"T Fu", false, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string out;
-        EXPECT_EQ(DecodeBase64(c.text, out), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(out, c.bytes);
-        }
-    }
 }
 
 }  // namespace

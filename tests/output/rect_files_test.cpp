@@ -78,6 +78,13 @@ TEST_F(RectFilesTest, LdifChangeAndRollbackRecords) {
          "replace: sn\r\nsn:: IExlZQ==\r\n-\r\n\r\n",
          "# 3 rollback two lines \r\ndn: uid=alee,ou=people,dc=corp\r\nchangetype: modify\r\n"
          "replace: sn\r\nsn:: TGVlIA==\r\n-\r\n\r\n"},
+        // Values that are not ASCII are base64 encoded (UTF-8); the comment keeps them as
+        // they are.
+        {"sn", "Björn", "Bjørn", "sn:Bjørn will overwrite sn:Björn",
+         "# 3 sn:Bjørn will overwrite sn:Björn\r\ndn: uid=alee,ou=people,dc=corp\r\n"
+         "changetype: modify\r\nreplace: sn\r\nsn:: QmrDuHJu\r\n-\r\n\r\n",
+         "# 3 rollback sn:Bjørn will overwrite sn:Björn\r\ndn: uid=alee,ou=people,dc=corp\r\n"
+         "changetype: modify\r\nreplace: sn\r\nsn:: QmrDtnJu\r\n-\r\n\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.changeText);
@@ -90,6 +97,20 @@ TEST_F(RectFilesTest, LdifChangeAndRollbackRecords) {
         EXPECT_EQ(Change(2), c.changeText);
         EXPECT_EQ(Rollback(2), c.rollbackText);
     }
+}
+
+TEST_F(RectFilesTest, DnThatIsNotAsciiIsWrittenInBase64) {
+    const EntSystemMemR zoe = Rec({"uid=zoë,ou=people,dc=corp", "zoe", "Ng", "+1 555"});
+    ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2), 0);
+    EXPECT_EQ(RectiFileProcess(ctx.reportSink(), ctx.rowSources(),
+                               {2, "sn", "Ng", "Ngo", "m", ctx.run.Count}, zoe),
+              0);
+    ASSERT_EQ(CloseReportFiles(ctx.reportSink()), 0);
+    const std::string dn = "dn:: dWlkPXpvw6ssb3U9cGVvcGxlLGRjPWNvcnA=\r\n";
+    EXPECT_EQ(Change(2),
+              "# 3 m\r\n" + dn + "changetype: modify\r\nreplace: sn\r\nsn: Ngo\r\n-\r\n\r\n");
+    EXPECT_EQ(Rollback(2), "# 3 rollback m\r\n" + dn +
+                               "changetype: modify\r\nreplace: sn\r\nsn: Ng\r\n-\r\n\r\n");
 }
 
 TEST_F(RectFilesTest, DirectoryAccountsWithoutADnGetNoRecords) {
@@ -187,11 +208,15 @@ TEST_F(RectFilesTest, HeadersAndControlFilesOfNonDirectoryApplications) {
         "fields terminated by \";\" optionally enclosed by '\"'\r\n"
         "trailing NULLCOLS\r\n"
         "( \"empno\",\"login\",\"first\",\"last\" )\r\n";
-    EXPECT_EQ(Output("HR_Sync_P01_App3_Rect_Control_HR DB.txt"),
-              std::string("load data\r\ninfile 'HR_Sync_P01_App3_Rect_HR DB.txt'\r\n") + body);
     EXPECT_EQ(
-        Output("HR_Sync_P01_App3_Rect_Control_Rollback_HR DB.txt"),
-        std::string("load data\r\ninfile 'HR_Sync_P01_App3_Rect_Rollback_HR DB.txt'\r\n") + body);
+        Output("HR_Sync_P01_App3_Rect_Control_HR DB.txt"),
+        std::string(
+            "load data\r\ncharacterset AL32UTF8\r\ninfile 'HR_Sync_P01_App3_Rect_HR DB.txt'\r\n") +
+            body);
+    EXPECT_EQ(Output("HR_Sync_P01_App3_Rect_Control_Rollback_HR DB.txt"),
+              std::string("load data\r\ncharacterset AL32UTF8\r\ninfile "
+                          "'HR_Sync_P01_App3_Rect_Rollback_HR DB.txt'\r\n") +
+                  body);
     EXPECT_EQ(Change(3), "");
     // App1's type is not a directory type either.
     EXPECT_TRUE(std::filesystem::exists(OutputPath("HR_Sync_P01_App1_Rect_Control_Vault.txt")));
@@ -224,21 +249,42 @@ TEST_F(RectFilesTest, ControlFileThatCannotBeCreatedEndsTheRun) {
 }
 
 TEST(LdifLineTest, PlainWhereSafeBase64Otherwise) {
+    // LDIF's SAFE-STRING: printable ASCII, not starting with a blank, ":" or "<", not
+    // ending with a blank. Everything else goes in base-64.
     struct Case {
         const char* value;
         std::size_t size;
         const char* line;
     };
     const Case cases[] = {
-        {"Lee", 3, "sn: Lee"},        {"", 0, "sn: "},
-        {"Mc Lee", 6, "sn: Mc Lee"},  {"\xE9t\xE9", 3, "sn: \xE9t\xE9"},
-        {" Lee", 4, "sn:: IExlZQ=="}, {":x", 2, "sn:: Ong="},
-        {"<x", 2, "sn:: PHg="},       {"a\nb", 3, "sn:: YQpi"},
-        {"a\0b", 3, "sn:: YQBi"},     {"ab ", 3, "sn:: YWIg"},
+        {"Lee", 3, "sn: Lee"},
+        {"", 0, "sn: "},
+        {"Mc Lee", 6, "sn: Mc Lee"},
+        {"a:b", 3, "sn: a:b"},
+        {"a<b", 3, "sn: a<b"},
+        {"#x", 2, "sn: #x"},
+        {"-", 1, "sn: -"},
+        {"~", 1, "sn: ~"},
+        {" Lee", 4, "sn:: IExlZQ=="},
+        {" ", 1, "sn:: IA=="},
+        {":x", 2, "sn:: Ong="},
+        {"<x", 2, "sn:: PHg="},
+        {"a\nb", 3, "sn:: YQpi"},
+        {"a\rb", 3, "sn:: YQ1i"},
+        {"a\0b", 3, "sn:: YQBi"},
+        {"ab ", 3, "sn:: YWIg"},
+        {"a\tb", 3, "sn:: YQli"},
+        {"x\x01", 2, "sn:: eAE="},
+        {"x\x7f", 2, "sn:: eH8="},
+        {"été", 5, "sn:: w6l0w6k="},
+        {"Björn", 6, "sn:: QmrDtnJu"},
+        {"\xE9t\xE9", 3, "sn:: 6XTp"},  // bytes that are not UTF-8 reach the server as they are
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(LdifLine("sn", std::string_view(c.value, c.size)), c.line);
+        const std::string_view value(c.value, c.size);
+        EXPECT_EQ(LdifLine("sn", value), c.line);
+        EXPECT_EQ(IsLdifSafeString(value), std::string_view(c.line).substr(0, 4) == "sn: ");
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(ReportFilesTest, EachChannelWritesItsOwnFileWithCrLf) {
         {52, "HR_Sync_P01_App5_Rect_Rollback_Sys 5.txt"},
     };
     for (const Case& c : cases) {
-        const std::string line = "line \xE9 " + std::to_string(c.channel);
+        const std::string line = "line é " + std::to_string(c.channel);
         EXPECT_EQ(writelnReport(ctx.reportSink(), static_cast<ReportChannel>(c.channel), line),
                   line);
     }
@@ -100,7 +100,7 @@ TEST_F(ReportFilesTest, EachChannelWritesItsOwnFileWithCrLf) {
     EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
-        EXPECT_EQ(Output(c.file), "line \xE9 " + std::to_string(c.channel) + "\r\n");
+        EXPECT_EQ(Output(c.file), "line é " + std::to_string(c.channel) + "\r\n");
     }
     EXPECT_EQ(Output("HR_Sync_P01_busrulegenwide.csv"), "");
     EXPECT_EQ(ReportWriteStatus(ctx.output), 0);
