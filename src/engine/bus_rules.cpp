@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "base/letter_case.h"
 #include "base/text.h"
 #include "engine/match_values.h"
 #include "loading/account_store.h"
@@ -13,23 +14,6 @@
 namespace qav {
 
 namespace {
-
-// Lower case of every Windows-1252 capital; all other bytes stay as they are.
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> t{};
-    for (std::size_t c = 0; c < t.size(); ++c) t[c] = static_cast<unsigned char>(c);
-    for (std::size_t c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 0x20);
-    // À..Þ pair with à..þ; 0xD7 (×) and 0xF7 (÷) are not letters.
-    for (std::size_t c = 0xC0; c <= 0xDE; ++c) {
-        if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 0x20);
-    }
-    t[0x8A] = 0x9A;  // Š š
-    t[0x8C] = 0x9C;  // Œ œ
-    t[0x8E] = 0x9E;  // Ž ž
-    t[0x9F] = 0xFF;  // Ÿ ÿ
-    return t;
-}
-constexpr std::array<unsigned char, 256> kFold1252 = MakeFoldTable();
 
 std::string_view AttrNameAt(const Stores& stores, int app, int pos) {
     if (pos < 1 || pos > kMapPositions) return {};
@@ -62,8 +46,9 @@ void BuildPlan(const Project& project, const Stores& stores, int app, BusRulePla
         plan.ctrlPosX = PositionOfName(stores, app, UpperAscii(attrX));
         // An attribute that is not loaded has no value to compare: no account control.
         plan.accntCtrl = plan.ctrlPosA != 0 && plan.ctrlPosX != 0;
-        plan.enabledA = UpperAscii(val1);
-        plan.enabledX = UpperAscii(valX);
+        // Upper-cased as the account's values are (UpperCaseInto).
+        plan.enabledA = UpperUtf8(val1);
+        plan.enabledX = UpperUtf8(valX);
     }
 
     const int size = std::max(project.SchemaRowCount[1], project.SchemaRowCount[x]) + 1;
@@ -132,8 +117,8 @@ void AccountControl(const RunRecords& records, int app, const BusRulePlan& plan,
     // Compared upper-cased, once per pair: made on the stack, not as strings.
     MatchValueBuffer bufA;
     MatchValueBuffer bufB;
-    const std::string_view va = UpperAsciiInto(a.slot(plan.ctrlPosA), bufA);
-    const std::string_view vb = UpperAsciiInto(b.slot(plan.ctrlPosX), bufB);
+    const std::string_view va = UpperCaseInto(a.slot(plan.ctrlPosA), bufA);
+    const std::string_view vb = UpperCaseInto(b.slot(plan.ctrlPosX), bufB);
     if (IsNullValue(va) || IsNullValue(vb)) return;
     const SideState sideA = SideStateOf(plan.app1IsAD, va, plan.enabledA);
     const SideState sideX = SideStateOf(plan.appXIsAD, vb, plan.enabledX);
@@ -252,20 +237,9 @@ bool IsAdDisabledCode(std::string_view v) {
     return AdAccountStateOf(v) == AdAccountState::kDisabled;
 }
 
-unsigned char FoldCase1252(unsigned char c) {
-    return kFold1252[c];
-}
-
 bool BusRuleValuesEqual(std::string_view a, std::string_view b, bool strictCase) {
-    if (a.size() != b.size()) return false;
     if (strictCase) return a == b;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kFold1252[static_cast<unsigned char>(a[i])] !=
-            kFold1252[static_cast<unsigned char>(b[i])]) {
-            return false;
-        }
-    }
-    return true;
+    return EqualsIgnoreCaseUtf8(a, b);
 }
 
 void qavBusRuleProcess(const RunRecords& records, int app, RecordRef a, RecordRef b) {

@@ -33,11 +33,8 @@ AdAccountState AdAccountStateOf(std::string_view v);
 // The value has the account-disabled bit set (514, 546, 66050, 66082 among others).
 bool IsAdDisabledCode(std::string_view v);
 
-// Windows-1252 letter case folded to lower case (A-Z, the accented capitals, Š Œ Ž Ÿ);
-// every other byte maps to itself.
-unsigned char FoldCase1252(unsigned char c);
-// Two data-flow values are the same: byte for byte, or with strictCase off ignoring
-// Windows-1252 letter case.
+// Two data-flow values are the same: byte for byte, or with strictCase off ignoring the
+// letter case of ASCII and of the Latin letters of UTF-8 (EqualsIgnoreCaseUtf8).
 bool BusRuleValuesEqual(std::string_view a, std::string_view b, bool strictCase);
 
 }  // namespace qav

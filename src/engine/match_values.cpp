@@ -1,5 +1,6 @@
 #include "engine/match_values.h"
 
+#include "base/letter_case.h"
 #include "base/text.h"
 
 namespace qav {
@@ -7,13 +8,6 @@ namespace qav {
 namespace {
 
 constexpr std::size_t kMaxMatchValue = 255;
-
-bool HasLowerAscii(std::string_view v) {
-    for (char c : v) {
-        if (c >= 'a' && c <= 'z') return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -23,18 +17,15 @@ std::string_view StripLeadingZeros(std::string_view v) {
     return v.substr(i);
 }
 
-std::string UpperAsciiOrEmpty(std::string_view v) {
-    return IsBlank(v) ? std::string() : UpperAscii(v);
+std::string UpperCaseOrEmpty(std::string_view v) {
+    return IsBlank(v) ? std::string() : UpperUtf8(v);
 }
 
-std::string_view UpperAsciiInto(std::string_view v, MatchValueBuffer& buf) {
+std::string_view UpperCaseInto(std::string_view v, MatchValueBuffer& buf) {
     v = v.substr(0, kMaxMatchValue);
     // Most values are already upper case (or have no letters): no copy for those.
-    if (!HasLowerAscii(v)) return v;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        buf[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    if (!MayHaveSmallLetters(v)) return v;
+    UpperUtf8To(v, buf.data());
     return {buf.data(), v.size()};
 }
 
@@ -44,7 +35,7 @@ std::string_view NormalizeMatchValue(std::string_view v, MatchUpper upper, bool 
     if (IsNumericText(v)) return StripLeadingZeros(v);
     if (strictCase) return v;
     if (upper == MatchUpper::kAsciiOrEmpty && IsBlank(v)) return {};
-    return UpperAsciiInto(v, buf);
+    return UpperCaseInto(v, buf);
 }
 
 std::string NormalizeMatchValue(std::string_view v, MatchUpper upper, bool strictCase) {

@@ -7,22 +7,24 @@
 
 namespace qav {
 
-// Which upper-case function a normalisation uses: UpperAsciiOrEmpty turns a blank value
-// into the empty text, UpperAscii keeps it (upper-cased).
+// Which upper-case function a normalisation uses: kAsciiOrEmpty (UpperCaseOrEmpty) turns a
+// blank value into the empty text, kAscii keeps it (upper-cased). Both upper-case the
+// letters UpperUtf8 knows, not only ASCII (the names are those the passes have always used).
 enum class MatchUpper : unsigned char { kAsciiOrEmpty, kAscii };
 
 // Removes every "0" before the first other character: "000123" -> "123", "0" -> "",
 // "-05" stays "-05".
 std::string_view StripLeadingZeros(std::string_view v);
-// The empty text for a blank value (IsBlank), else UpperAscii.
-std::string UpperAsciiOrEmpty(std::string_view v);
+// The empty text for a blank value (IsBlank), else UpperUtf8.
+std::string UpperCaseOrEmpty(std::string_view v);
 
 // Room for one normalised value (values are at most 255 bytes).
 using MatchValueBuffer = std::array<char, 256>;
 
-// The first 255 bytes of v with a-z upper-cased (other bytes kept): v itself when it has
-// no lower-case letter, else a copy in `buf`; both must outlive the result.
-std::string_view UpperAsciiInto(std::string_view v, MatchValueBuffer& buf);
+// The first 255 bytes of v upper-cased (UpperUtf8: ASCII and the Latin letters of UTF-8;
+// the length stays): v itself when it has no small letter, else a copy in `buf`; both
+// must outlive the result.
+std::string_view UpperCaseInto(std::string_view v, MatchValueBuffer& buf);
 
 // A rule value as it is compared: numeric text loses its leading zeros; otherwise, unless
 // the comparison is case-strict, it is upper-cased with `upper`; else it stays as it is.

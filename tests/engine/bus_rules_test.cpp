@@ -383,16 +383,20 @@ TEST(BusRuleCompareTest, CaseIgnoredOnlyWhenNotStrict) {
         {"Smith", "SMITH", false, true},
         {"Smith", "Smyth", false, false},
         {"Smith", "Smith ", false, false},
-        {"Ren\xE9", "REN\xC9", false, true},  // é É
-        {"\x9A", "\x8A", false, true},        // š Š
-        {"\x9C", "\x8C", false, true},        // œ Œ
-        {"\x9E", "\x8E", false, true},        // ž Ž
-        {"\xFF", "\x9F", false, true},        // ÿ Ÿ
-        {"\xFE", "\xDE", false, true},        // þ Þ
-        {"\xE0", "\xC0", false, true},        // à À
-        {"\xF7", "\xD7", false, false},       // ÷ × are not letters
-        {"\xDF", "SS", false, false},         // ß has no capital here
-        {"\xB5", "\xCC", false, false},       // µ is no capital of anything
+        // Values are UTF-8: the Latin letters fold too.
+        {"René", "RENÉ", false, true},
+        {"š", "Š", false, true},
+        {"œ", "Œ", false, true},
+        {"ž", "Ž", false, true},
+        {"ÿ", "Ÿ", false, true},
+        {"þ", "Þ", false, true},
+        {"à", "À", false, true},
+        {"Łukasz", "ŁUKASZ", false, true},
+        {"÷", "×", false, false},   // ÷ × are not letters
+        {"ß", "SS", false, false},  // ß has no capital here
+        {"µ", "Ì", false, false},   // µ is no capital of anything
+        {"é", "e", false, false},
+        {"\xE9", "\xC9", false, false},  // Windows-1252 bytes are no UTF-8 letters
         {"[", "{", false, false},
         {"@", "`", false, false},
         {"", "", true, true},
@@ -402,19 +406,14 @@ TEST(BusRuleCompareTest, CaseIgnoredOnlyWhenNotStrict) {
         EXPECT_EQ(BusRuleValuesEqual(c.a, c.b, true), c.strictEqual);
         EXPECT_EQ(BusRuleValuesEqual(c.a, c.b, false), c.looseEqual);
     }
-    // Every byte folds to itself or to a byte that folds to itself.
-    for (int c = 0; c < 256; ++c) {
-        const unsigned char f = FoldCase1252(static_cast<unsigned char>(c));
-        EXPECT_EQ(FoldCase1252(f), f) << c;
-    }
 }
 
-TEST_F(BusRulesTest, StrictCaseOffIgnoresWindows1252LetterCase) {
+TEST_F(BusRulesTest, StrictCaseOffIgnoresLetterCaseOfAccentedLetters) {
     MapRow(2, 1, "title#jobTitle", "IDV", "sync", "ignore");
     EntSystemMemR ra = a;
     EntSystemMemR rb = b2;
-    ra.setSlot(5, "Chef d'\xE9quipe \x9A\xFF");
-    rb.setSlot(4, "CHEF D'\xC9QUIPE \x8A\x9F");
+    ra.setSlot(5, "Chef d'équipe šÿ łódź");
+    rb.setSlot(4, "CHEF D'ÉQUIPE ŠŸ ŁÓDŹ");
     ctx.report.options.BusRuleStrictCase = 0;
     qavBusRuleProcess(ctx.runRecords(), 2, ra, rb);
     EXPECT_EQ(ctx.stats.IDVimpactEntX[2], 0);

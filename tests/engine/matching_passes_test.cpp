@@ -216,6 +216,49 @@ TEST_F(MatchingPassesTest, CascadeNormalisesItsOuterCopyAsParallelModeDoes) {
     }
 }
 
+TEST_F(MatchingPassesTest, AccentedLettersMatchInAnyCaseUnlessCaseIsStrict) {
+    // UTF-8 names: with strict case off the Latin letters fold as ASCII ones do, in both
+    // modes, through the candidate index and through the plain scan alike.
+    struct Case {
+        const char* app1;
+        const char* app3;
+        bool strict;
+        bool match;
+    };
+    const Case cases[] = {
+        {"José", "JOSÉ", false, true},
+        {"José", "JOSÉ", true, false},
+        {"Łukasz", "ŁUKASZ", false, true},
+        {"Łukasz", "ŁUKASZ", true, false},
+        {"Zoë Müller", "ZOË MÜLLER", false, true},
+        {"ÿvonne", "ŸVONNE", false, true},
+        {"Øyvind", "øyvind", false, true},
+        {"José", "JOSE", false, false},
+        {"Straße", "STRASSE", false, false},
+        {"José", "José", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.app1) + " / " + c.app3 + (c.strict ? " strict" : ""));
+        for (std::uint8_t mode : {kModeParallel, kModeCascade}) {
+            for (MatchScan scan : {MatchScan::kIndexed, MatchScan::kNested}) {
+                SCOPED_TRACE(std::string(mode == kModeCascade ? "cascade" : "parallel") +
+                             (scan == MatchScan::kNested ? " nested" : " indexed"));
+                test::TempFolder caseDir;
+                PassProject r(caseDir / "p");
+                r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
+                r.SetRule1(3, "cn#login");
+                r.AddAccount(1, {{"cn", c.app1}, {"empNo", "1"}});
+                r.AddAccount(3, {{"login", c.app3}, {"empno", "2"}});
+                r.Open(2 + 8, mode);
+                ASSERT_EQ(r.Run(2 + 8, mode, scan), 0);
+                r.Close();
+                EXPECT_EQ(r.ctx.stats.IDVtoEntXmatches[3], c.match ? 1 : 0);
+                EXPECT_EQ(r.ctx.stats.IDVtoEntXorphans[3], c.match ? 0 : 1);
+            }
+        }
+    }
+}
+
 TEST_F(MatchingPassesTest, CascadeMatchesEachApp1AccountAgainstEveryApplicationInTurn) {
     p.AddAccount(1, {{"dn", "cn=ann"}, {"cn", "ann"}, {"empNo", "1"}, {"givenName", "Ann"}});
     p.AddAccount(1, {{"dn", "cn=bob"}, {"cn", "bob"}, {"empNo", "2"}, {"givenName", "Bob"}});

@@ -37,7 +37,10 @@ TEST(MatchValuesTest, NormalisesNumbersAndCase) {
         {"0123a", kOrEmpty, true, "0123a"},
         {"Smith", kOrEmpty, true, "Smith"},
         {"Smith", kOrEmpty, false, "SMITH"},
-        {"m\xfcller", kAscii, false, "M\xfcLLER"},  // only a..z change
+        {"m\xfcller", kAscii, false, "M\xfcLLER"},  // a byte that is not UTF-8 stays
+        {"müller", kAscii, false, "MÜLLER"},
+        {"łukasz", kOrEmpty, false, "ŁUKASZ"},
+        {"łukasz", kOrEmpty, true, "łukasz"},
         {"null", kOrEmpty, false, ""},
         {"null", kAscii, false, "NULL"},
         {"null", kOrEmpty, true, "null"},
@@ -49,14 +52,14 @@ TEST(MatchValuesTest, NormalisesNumbersAndCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + (c.strict ? " strict" : "") +
-                     (c.upper == kAscii ? " UpperAscii" : " UpperAsciiOrEmpty"));
+                     (c.upper == kAscii ? " UpperAscii" : " UpperCaseOrEmpty"));
         EXPECT_EQ(NormalizeMatchValue(c.value, c.upper, c.strict), c.expected);
     }
     EXPECT_EQ(StripLeadingZeros("000123"), "123");
     EXPECT_EQ(StripLeadingZeros("0"), "");
     EXPECT_EQ(StripLeadingZeros("-05"), "-05");
-    EXPECT_EQ(UpperAsciiOrEmpty("\t"), "");
-    EXPECT_EQ(UpperAsciiOrEmpty("ab-c"), "AB-C");
+    EXPECT_EQ(UpperCaseOrEmpty("\t"), "");
+    EXPECT_EQ(UpperCaseOrEmpty("ab-c"), "AB-C");
     // A full 255-byte value keeps all its bytes.
     const std::string longValue(255, 'q');
     EXPECT_EQ(NormalizeMatchValue(longValue, kAscii, false), std::string(255, 'Q'));
