@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/letter_case.h"
 #include "base/text.h"
 #include "loading/load_session.h"
 #include "loading/readers.h"
@@ -13,8 +14,8 @@ namespace qav {
 
 namespace {
 
-// The squeezed form of a DN or context: ASCII upper case with every blank and TAB left
-// out, so "cn=Ann Lee, ou=People" and "CN=ANNLEE,OU=PEOPLE" are the same.
+// The squeezed form of a DN or context: upper case (the Latin letters of UTF-8 too) with
+// every blank and TAB left out, so "cn=Ann Lee, ou=People" and "CN=ANNLEE,OU=PEOPLE" are the same.
 constexpr std::array<char, 256> MakeUpperTable() {
     std::array<char, 256> t{};
     for (int c = 0; c < 256; ++c) {
@@ -43,10 +44,13 @@ void AssignSqueezed(std::string& out, std::string_view text) {
     char buf[256];
     if (text.size() <= sizeof buf) {
         out.assign(buf, static_cast<std::size_t>(Squeeze(text, buf) - buf));
-        return;
+    } else {
+        out.resize(text.size());
+        out.resize(static_cast<std::size_t>(Squeeze(text, out.data()) - out.data()));
     }
-    out.resize(text.size());
-    out.resize(static_cast<std::size_t>(Squeeze(text, out.data()) - out.data()));
+    // Accented letters of a DN ("ou=Société") compare in any case as ASCII ones do; the
+    // length stays, so this is done in place.
+    if (MayHaveSmallLetters(out)) UpperUtf8To(out, out.data());
 }
 
 // A configured context as it is compared. Its blanks go too: the DN loses its own, so a

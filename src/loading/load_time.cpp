@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/letter_case.h"
 #include "loading/account_store.h"
 
 namespace qav {
@@ -14,13 +15,9 @@ char Up(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// `raw` upper-cased equals `up` (already upper case).
+// `raw` upper-cased equals `up` (already upper case, UpperUtf8).
 bool EqualsUp(std::string_view raw, std::string_view up) {
-    if (raw.size() != up.size()) return false;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (Up(raw[i]) != up[i]) return false;
-    }
-    return true;
+    return EqualsIgnoreCaseUtf8(raw, up);
 }
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
@@ -180,7 +177,7 @@ bool SpecialAccountTest(const Project& project, const Stores& stores, int app,
 bool MaskMatch(const Project& project, const Stores& stores, int app, std::string_view select,
                std::string_view attribute, std::string_view value) {
     if (!ValidApp(app) || select.empty()) return false;
-    const std::string u = UpperAscii(value);
+    const std::string u = UpperUtf8(value);
     if (u.empty() || IsNullValue(u)) return false;
     if (select.front() == '1') {
         const EntityR& ent = project.ent;

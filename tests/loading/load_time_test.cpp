@@ -52,7 +52,11 @@ TEST(MaskTestTest, EveryMaskForm) {
         {"* ", " ", false},
         {" *", " X", false},
         {"*\\n*", "A\\NB", false},
-        // only ASCII letters change case
+        // letters change case in UTF-8; bytes that are not UTF-8 stay as they are
+        {"été*", "ÉTÉS", true},
+        {"ÉTÉ*", "ÉTÉS", true},
+        {"ete*", "ÉTÉS", false},
+        {"*łódź", "ŁÓDŹ", true},
         {"\xe9t\xe9*", "\xe9T\xe9S", true},
         {"\xc9T\xc9*", "\xe9T\xe9S", false},
     };
@@ -80,14 +84,16 @@ protected:
 };
 
 TEST_F(LoadTimeTest, TableMasksFromTheMaskText) {
-    Masks(2, "1", "ADM*|svc|*ops*|");
+    Masks(2, "1", "ADM*|svc|*ops*|Prüf*|");
     ASSERT_EQ(PrepareSpecialAccounts(ctx.project.ent, 2), 1);
     struct Case {
         const char* value;
         bool hit;
     };
-    const Case cases[] = {{"admin01", true}, {"svc", true}, {"mysvcx", false}, {"devopsteam", true},
-                          {"alice", false},  {"", false},   {"null", false}};
+    const Case cases[] = {{"admin01", true},    {"svc", true},      {"mysvcx", false},
+                          {"devopsteam", true}, {"alice", false},   {"", false},
+                          {"null", false},      {"PRÜFER01", true}, {"prüfer02", true},
+                          {"prufer", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(MaskMatch(ctx.project, ctx.stores, 2, "1", "", c.value), c.hit);
