@@ -75,17 +75,16 @@ bool MayHaveSmallLetters(std::string_view v) {
 }
 
 void UpperUtf8To(std::string_view v, char* out) {
-    // ASCII values (nearly all): loops without a branch per byte, which the compiler
-    // turns into vector code.
+    // ASCII values (nearly all) are done in one loop without a branch per byte, which the
+    // compiler turns into vector code; a value with other bytes is done again character by
+    // character.
     unsigned high = 0;
-    for (const char c : v) high |= static_cast<unsigned char>(c);
-    if (high < 0x80) {
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            const char c = v[i];
-            out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        }
-        return;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        high |= static_cast<unsigned char>(c);
+        out[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
+    if (high < 0x80) return;
     for (std::size_t i = 0; i < v.size();) i += UpperAt(v, i, out + i);
 }
 
@@ -97,6 +96,8 @@ std::string UpperUtf8(std::string_view v) {
 
 bool EqualsIgnoreCaseUtf8(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    // Most values compared are the same byte for byte: one comparison of the whole.
+    if (a == b) return true;
     for (std::size_t i = 0; i < a.size();) {
         const auto ca = static_cast<unsigned char>(a[i]);
         const auto cb = static_cast<unsigned char>(b[i]);

@@ -96,14 +96,14 @@ bool IsLdifSafeString(std::string_view value) {
     const char first = value.front();
     if (first == ' ' || first == ':' || first == '<' || value.back() == ' ') return false;
     // Printable ASCII only: a byte below the blank or from DEL up is a control character
-    // or part of a non-ASCII character, which LDIF allows only in base-64. One test per
-    // byte: the unsigned difference is small only for 0x20..0x7E.
+    // or part of a non-ASCII character, which LDIF allows only in base-64. The unsigned
+    // difference is small only for 0x20..0x7E; gathered without a branch per byte, so
+    // the compiler makes vector code of the loop.
+    bool unsafe = false;
     for (const char c : value) {
-        if (static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20U) > 0x5EU) {
-            return false;
-        }
+        unsafe |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20U) > 0x5EU;
     }
-    return true;
+    return !unsafe;
 }
 
 void AppendLdifLine(std::string& out, std::string_view attr, std::string_view value) {
