@@ -81,7 +81,10 @@ constexpr const char* kRunUsage =
     "does (a second Ctrl-C ends the program at once).\n"
     "\n"
     "Exit status: 0 the report completed, 1 it was aborted or stopped, 2 usage error\n"
-    "(including a selection that makes no report) or a project that cannot be opened.\n";
+    "(including a selection that makes no report, or one with an application whose\n"
+    "configuration, schema or export file name is missing or unreadable: nothing is\n"
+    "loaded and the message names the file) or a project that cannot be opened (also\n"
+    "when another copy of QAV works on it or in its output folder).\n";
 
 struct RunOptions {
     std::vector<int> apps;
@@ -279,7 +282,8 @@ void ApplyOptions(Context& ctx, const RunOptions& o) {
 }
 
 // The exit statuses `qav run --help` gives: a selection that makes no report is a usage
-// error wherever it is found, before the loads (kNotStarted) or after them (kNoReport).
+// error wherever it is found, before the loads (kNotStarted, also a selected application
+// that cannot be loaded, or an output folder another copy holds) or after them (kNoReport).
 int ExitStatusOf(const RunResult& r) {
     switch (r.end) {
         case RunEnd::kCompleted:

@@ -42,6 +42,10 @@ struct ShellState {
     // A report run is executing. The Stop button clears EntReportRunStatus1 at once, while
     // the stopped run still finishes its current step; this keeps a second run out until then.
     bool RunActive = false;
+    // Why application k's configuration file could not be read (the file named), so that a
+    // run selecting k can say so instead of leaving k out; empty once the file was read or
+    // written.
+    PerApp<std::string> configProblem;
 };
 
 // Everything the program keeps while it runs, owned by one object that is passed by

@@ -26,10 +26,21 @@ std::string SystemLogPath(const Context& ctx) {
            "_syslog.txt";
 }
 
+std::string ProjectOutputFolder(Context& ctx) {
+    return ReportOutputFolder(ResolveFolder(ctx, FolderCode::ReportProject, 0));
+}
+
 std::uint8_t OpenSystemLog(Context& ctx) {
     ctx.syslog.close();
     if (!ctx.syslog.clock) ctx.syslog.clock = [&ctx] { return ctx.now(); };
-    return ctx.syslog.open(SystemLogPath(ctx));
+    return ctx.syslog.open(SystemLogPath(ctx), ProjectOutputFolder(ctx));
+}
+
+std::string OutputFolderHeldText(const SystemLog& log) {
+    std::string text = "Issue with QAV output folder " + log.folder() +
+                       " - another copy of QAV is already working in it";
+    if (!log.folderHolder().empty()) text += " (QAV log file " + log.folderHolder() + ")";
+    return text;
 }
 
 void WriteSystemLog(Context& ctx, std::string_view text) {

@@ -9,11 +9,18 @@
 namespace qav {
 
 class Context;
+class SystemLog;
 
 // The system log file of the open project: project folder + "<name>_<no>_syslog.txt".
 std::string SystemLogPath(const Context& ctx);
-// Closes a log that is open, then opens the project's log; returns the log state (1 or 255).
+// The folder the project's report files, load diagnostics and schema dumps go to.
+std::string ProjectOutputFolder(Context& ctx);
+// Closes a log that is open, then opens the project's log and holds its output folder (when
+// it exists); returns the log state (1 or 255).
 std::uint8_t OpenSystemLog(Context& ctx);
+// After the output folder was found held by another copy: the message naming the folder
+// (and the other copy's log, when known).
+std::string OutputFolderHeldText(const SystemLog& log);
 void WriteSystemLog(Context& ctx, std::string_view text);
 void CloseSystemLog(Context& ctx);
 

@@ -290,6 +290,9 @@ NewProjectEnd FinishNewProject(Context& ctx, bool dialogOk) {
     if (OpenSystemLog(ctx) != SystemLog::kOpen) {
         if (ctx.syslog.heldElsewhere()) {
             ctx.host.showMessage(kNewProjectLogIssueText);
+        } else if (ctx.syslog.folderHeldElsewhere()) {
+            // The new project's output folder is another project's, in use by another copy.
+            ctx.host.showMessage(OutputFolderHeldText(ctx.syslog) + " - QAV will exit");
         } else {
             ctx.host.showError(ctx.syslog.failure() + " - QAV will exit");
         }

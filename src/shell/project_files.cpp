@@ -20,6 +20,50 @@ constexpr const char* kNumberNotInFileName =
 constexpr const char* kNameNotInFileName =
     "Invalid Project Name - it may not contain \"/\", \"\\\" or \"..\" - aborting project save";
 
+std::string AppConfigPath(const Context& ctx, int app) {
+    return AppConfigFolder(ctx, false) + AppConfigFileName(ctx.project, app);
+}
+
+// Why a project file reader could not use `path` ("cannot be found", "is a folder, not a
+// file" ...).
+std::string UnreadableFileText(const std::string& path) {
+    const std::string_view why = InputFileProblem(CheckInputFile(path));
+    return why.empty() ? "cannot be opened for reading" : std::string(why);
+}
+
+std::string ConfigProblemText(FileResult read, const std::string& path) {
+    switch (read) {
+        case kFileDone:
+        case kFileNothingAttempted:
+            return {};
+        case kFileNotOpened:
+            return "configuration file " + path + " " + UnreadableFileText(path);
+        default:
+            return "configuration file " + path + " could not be read to its end";
+    }
+}
+
+std::string SchemaProblem(Context& ctx, int app) {
+    const Project& p = ctx.project;
+    if (p.rec.SchemaLoaded[Ix(app)] == 1) return {};
+    const EntityR& ent = p.ent;
+    if (IsBlank(ent.systemtype[Ix(app)].view()) || IsBlank(ent.systemname[Ix(app)].view())) {
+        return "configuration file " + AppConfigPath(ctx, app) +
+               " gives no application type or name, so no schema is read";
+    }
+    const std::string name = ent.EntitySchFileName[Ix(app)].str();
+    if (IsBlank(name))
+        return "configuration file " + AppConfigPath(ctx, app) + " names no schema file";
+    const std::string folder = ResolveFolder(ctx, FolderCode::SchemaRead, app);
+    if (IsNullValue(folder))
+        return "schema file " + name + " is not read: the project has no folder";
+    const std::string path = folder + name;
+    if (CheckInputFile(path) != InputFileKind::kRegular || !LineReader(path).isOpen()) {
+        return "schema file " + path + " " + UnreadableFileText(path);
+    }
+    return "schema file " + path + " names no attribute";
+}
+
 SetupFolders SetupFoldersOf(Context& ctx) {
     return {ResolveFolder(ctx, FolderCode::DefaultProjectFileWrite, 0),
             ResolveFolder(ctx, FolderCode::SetupFileWrite, 0)};
@@ -33,11 +77,44 @@ std::string AppConfigFolder(const Context& ctx, bool forWrite) {
 }
 
 FileResult ReadAppConfig(Context& ctx, int app) {
-    return ReadAppConfig(ctx.project, AppConfigFolder(ctx, false), app, ctx.lastFileError);
+    const FileResult read =
+        ReadAppConfig(ctx.project, AppConfigFolder(ctx, false), app, ctx.lastFileError);
+    if (ValidApp(app))
+        ctx.shell.configProblem[Ix(app)] = ConfigProblemText(read, AppConfigPath(ctx, app));
+    return read;
 }
 
 FileResult WriteAppConfig(Context& ctx, int app) {
-    return WriteAppConfig(ctx.project, AppConfigFolder(ctx, true), app);
+    const FileResult written = WriteAppConfig(ctx.project, AppConfigFolder(ctx, true), app);
+    // The settings in memory are on disk now, whatever stopped the last read.
+    if (written == kFileDone && ValidApp(app)) ctx.shell.configProblem[Ix(app)].clear();
+    return written;
+}
+
+std::string AppFileProblem(Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    const std::string& config = ctx.shell.configProblem[Ix(app)];
+    // An unread configuration leaves no schema name either: the configuration is the cause.
+    if (!config.empty()) return config;
+    return SchemaProblem(ctx, app);
+}
+
+std::string AppRunProblem(Context& ctx, int app) {
+    if (!ValidApp(app)) return {};
+    const Project& p = ctx.project;
+    std::string who = "App " + std::to_string(app);
+    if (!IsBlank(p.ent.systemname[Ix(app)].view()))
+        who += " (" + p.ent.systemname[Ix(app)].str() + ")";
+    who += " cannot be run: ";
+    if (p.rec.AppEnabled[Ix(app)] != 1) {
+        return who + "it is not in use in project " + p.rec.ProjName.str();
+    }
+    const std::string files = AppFileProblem(ctx, app);
+    if (!files.empty()) return who + "its " + files;
+    if (IsNullValue(p.ent.EntityFileName[Ix(app)].view())) {
+        return who + "its configuration file " + AppConfigPath(ctx, app) + " names no export file";
+    }
+    return {};
 }
 
 SchemaLoadResult LoadSchema(Context& ctx, int app) {

@@ -19,6 +19,16 @@ std::string AppConfigFolder(const Context& ctx, bool forWrite);
 FileResult ReadAppConfig(Context& ctx, int app);
 FileResult WriteAppConfig(Context& ctx, int app);
 
+// What keeps application `app`'s settings from use, naming the file: its configuration file
+// unread when the project was opened ("configuration file /p/x_Ent_2_conf.xml cannot be
+// found"), or its schema not loaded ("schema file ... cannot be found"). Empty when both
+// were read.
+std::string AppFileProblem(Context& ctx, int app);
+// Why a run cannot load application `app`, as the message to show ("App 2 (Corp AD) cannot
+// be run: its schema file ... cannot be found"): not in use, AppFileProblem, or no export
+// file named. Empty when it can be loaded.
+std::string AppRunProblem(Context& ctx, int app);
+
 SchemaLoadResult LoadSchema(Context& ctx, int app);
 FileResult LoadSchemaForEdit(Context& ctx, int app, std::string_view typedName, bool templateFile);
 FileResult WriteSchema(Context& ctx, int app);

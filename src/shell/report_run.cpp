@@ -17,6 +17,7 @@
 #include "shell/context.h"
 #include "shell/folders.h"
 #include "shell/load_steps.h"
+#include "shell/project_files.h"
 
 namespace qav {
 
@@ -93,6 +94,30 @@ bool SelectionAccepted(Context& ctx) {
         }
     }
     return true;
+}
+
+// Every selected application must be loadable: one left out would give a report that looks
+// complete without it. Each that is not is named with the file at fault.
+bool SelectedAppsCanRun(Context& ctx) {
+    bool canRun = true;
+    for (int n = 1; n <= kAppCount; ++n) {
+        if (ctx.selection.AppSelection[Ix(n)] != 1) continue;
+        const std::string problem = AppRunProblem(ctx, n);
+        if (problem.empty()) continue;
+        ctx.log("Issue:qavReportRun:" + problem);
+        ctx.host.showError(problem);
+        canRun = false;
+    }
+    return canRun;
+}
+
+// The output folder this run writes to, held against other copies: it is the one held since
+// the project was opened unless the project's folder changed since.
+bool OutputFolderHeld(Context& ctx) {
+    if (ctx.syslog.holdFolder(ProjectOutputFolder(ctx))) return true;
+    ctx.host.showError(ctx.syslog.folderHeldElsewhere() ? OutputFolderHeldText(ctx.syslog)
+                                                        : ctx.syslog.failure());
+    return false;
 }
 
 void SwitchSelfAnalysisOn(Context& ctx) {
@@ -315,7 +340,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     // The selection checked, an unsaved project offered for saving, an earlier report
     // cleared on request (which ends this request).
     ctx.StopRequested = false;
-    if (!SelectionAccepted(ctx)) return {};
+    if (!SelectionAccepted(ctx) || !SelectedAppsCanRun(ctx)) return {};
     if (p.state.ProjectModified != 0) {
         if (ctx.host.askYesNo("Project needs saving.. Save Project?")) {
             if (hooks.saveProject) hooks.saveProject();
@@ -335,6 +360,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
 
     // A fresh run: records and report files reset, start time, mode, report identifier and
     // folder.
+    if (!OutputFolderHeld(ctx)) return {};
     ClearRunRecords(ctx);
     ResetReportFiles(ctx.output);
     sel.ReportRun = 1;

@@ -78,6 +78,7 @@ void ClearForOpen(Context& ctx) {
     p.ClearEntities();
     p.matchRules.Clear();
     ctx.selection.ReportRun = 0;
+    ctx.shell.configProblem = {};
 
     if (p.projectSlot == 0) p.projectSlot = 1;
     p.state.ProjectUIState = kUiLoading;
@@ -176,9 +177,13 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     // The system log: its hold is what keeps a second copy off the same project. Only a
     // hold by another process is reported as another copy; a log that cannot be created
     // says where and why, so the user is not sent looking for a copy that is not running.
+    // The hold covers the output folder too: another project whose files share it would
+    // write the same account dump and export copy names.
     if (OpenSystemLog(ctx) != SystemLog::kOpen) {
         if (ctx.syslog.heldElsewhere()) {
             ctx.host.showMessage(kLogOpenIssueText);
+        } else if (ctx.syslog.folderHeldElsewhere()) {
+            ctx.host.showMessage(OutputFolderHeldText(ctx.syslog) + " - QAV will exit");
         } else {
             ctx.host.showError(ctx.syslog.failure() + " - QAV will exit");
         }
@@ -186,7 +191,8 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
     }
     ctx.host.pump();
 
-    // Application settings: a missing configuration file leaves that application empty but in use.
+    // Application settings: a missing configuration file leaves that application empty but in
+    // use; it is named below, once the schemas are read.
     for (int k = 1; k <= kAppCount; ++k) {
         if (p.rec.AppEnabled[static_cast<std::size_t>(k)] != 1) continue;
         if (ConversionFailed(ctx, ReadAppConfig(ctx, k))) return OpenResult::kStopped;
@@ -204,6 +210,16 @@ OpenResult OpenQAVproject(Context& ctx, const OpenHooks& hooks) {
         } else {
             p.matchRules.sets[app].cell[1] = "-";
         }
+    }
+    // An application in use whose configuration or schema could not be read is named, so the
+    // user learns it now and not from a report without it (a run selecting it is refused).
+    for (int k = 1; k <= kAppCount; ++k) {
+        if (p.rec.AppEnabled[static_cast<std::size_t>(k)] != 1) continue;
+        const std::string problem = AppFileProblem(ctx, k);
+        if (problem.empty()) continue;
+        const std::string text = "App " + std::to_string(k) + " " + problem;
+        ctx.log("Issue:qavOpenProject:" + text);
+        ctx.host.showMessage(text);
     }
 
     // Matching rules and schema map after the schemas, whose row counts the map reader checks.

@@ -206,6 +206,123 @@ TEST_F(SystemLogTest, LeftoverLogOfAnEarlierRunIsReplaced) {
     EXPECT_EQ(ReadBytes(logFile()), Line("QAV log started"));
 }
 
+// Two projects whose files share one folder share its output folder, and with it the names
+// of the account dumps and export copies: while one copy holds the folder, a copy on the
+// other project is turned away, naming the folder, however it reaches the folder, and its
+// own log keeps what it held. The same project in a second copy is still told another copy
+// is running.
+TEST_F(SystemLogTest, OutputFolderSharedByTwoProjectsIsHeldByOne) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::create_directory(dir / "output"));
+    fs::create_directory_symlink(dir.path(), dir / "link");
+    ASSERT_EQ(OpenSystemLog(ctx), SystemLog::kOpen);
+    const std::string real = fs::canonical(dir.path()).string() + "/output/";
+    EXPECT_EQ(ctx.syslog.folder(), real);
+
+    struct Case {
+        const char* name;
+        std::string projPath;
+        const char* projNo;
+        bool otherProcess;
+        bool logHeld;     // the same project: "another copy is running"
+        bool folderHeld;  // another project in the folder
+    };
+    const std::vector<Case> cases = {
+        {"another project in the folder", dir.path() + "/", "P2", false, false, true},
+        {"another project reaching the folder through a link", dir / "link", "P2", false, false,
+         true},
+        {"another project in another process", dir.path() + "/", "P2", true, false, true},
+        {"the same project", dir.path() + "/", "P1", false, true, false},
+    };
+    const std::string otherLog = dir / "HR_Pilot_P2_syslog.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(otherLog, "the last opening of P2\r\n");
+        NullHost otherHost;
+        Context other(otherHost);
+        Setup(other);
+        other.project.rec.ProjPath = c.projPath;
+        other.project.rec.ProjNo = c.projNo;
+        if (c.otherProcess) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                const bool refused = OpenSystemLog(other) == SystemLog::kFailed &&
+                                     other.syslog.folderHeldElsewhere() &&
+                                     other.syslog.folder() == real;
+                ::_exit(refused ? 0 : 1);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            EXPECT_EQ(OpenSystemLog(other), SystemLog::kFailed);
+            EXPECT_EQ(other.syslog.heldElsewhere(), c.logHeld);
+            EXPECT_EQ(other.syslog.folderHeldElsewhere(), c.folderHeld);
+            EXPECT_EQ(other.syslog.failure(), "");
+            if (c.folderHeld) {
+                EXPECT_EQ(other.syslog.folder(), real);
+                EXPECT_EQ(other.syslog.folderHolder(), logFile());
+                EXPECT_EQ(OutputFolderHeldText(other.syslog),
+                          "Issue with QAV output folder " + real +
+                              " - another copy of QAV is already working in it (QAV log file " +
+                              logFile() + ")");
+            }
+        }
+        EXPECT_EQ(ReadBytes(otherLog), "the last opening of P2\r\n");
+    }
+
+    // A project in a folder of its own is not held up.
+    TempFolder elsewhere;
+    ASSERT_TRUE(fs::create_directory(elsewhere / "output"));
+    NullHost thirdHost;
+    Context third(thirdHost);
+    Setup(third);
+    third.project.rec.ProjPath = elsewhere.path() + "/";
+    EXPECT_EQ(OpenSystemLog(third), SystemLog::kOpen);
+
+    // Once the first copy closes its project, the other project opens in the folder.
+    CloseSystemLog(ctx);
+    NullHost otherHost;
+    Context other(otherHost);
+    Setup(other);
+    other.project.rec.ProjNo = "P2";
+    EXPECT_EQ(OpenSystemLog(other), SystemLog::kOpen);
+    EXPECT_EQ(ReadBytes(otherLog), Line("QAV log started"));
+}
+
+// The lock file is the program's own: something else put in its place is not written through.
+TEST_F(SystemLogTest, OutputFolderLockThatIsNoFileIsRefused) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::create_directory(dir / "output"));
+    const std::string lock = dir / (std::string("output/") + SystemLog::kFolderLockName);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file",
+         [&] {
+             WriteBytes(dir / "target", "keep");
+             fs::create_symlink(dir / "target", lock);
+         },
+         "Cannot create QAV output folder lock " + fs::canonical(dir.path()).string() + "/output/" +
+             SystemLog::kFolderLockName + ": Too many levels of symbolic links"},
+        {"a folder", [&] { fs::create_directory(lock); },
+         "Cannot create QAV output folder lock " + fs::canonical(dir.path()).string() + "/output/" +
+             SystemLog::kFolderLockName + ": Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(lock);
+        c.prepare();
+        EXPECT_EQ(OpenSystemLog(ctx), SystemLog::kFailed);
+        EXPECT_FALSE(ctx.syslog.folderHeldElsewhere());
+        EXPECT_EQ(ctx.syslog.failure(), c.failure);
+    }
+    EXPECT_EQ(ReadBytes(dir / "target"), "keep");
+}
+
 TEST(SystemLogPathTest, NameAndFolder) {
     struct Case {
         const char* projPath;

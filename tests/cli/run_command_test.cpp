@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/system_log.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "support/e2e_project.h"
@@ -531,6 +532,7 @@ TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
         std::string err;  // the messages, with <dir> for the project folder
         bool holdLog = false;
         bool neverOpened = false;  // the setup file names no project
+        bool holdOutputFolder = false;
     };
     const std::string noProject =
         "Project setup file <dir>/qav_setup_proj.xml names no project "
@@ -558,15 +560,37 @@ TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
          kExitUsage,
          "Please click on the Primary App 1 (ID Vault) and one or more other App - click on a "
          "single App for Self Analysis..\n"},
-        {"a selection that makes no report once loaded (App1 has no export)",
+        {"a selected application without an export file name (App1)",
          [](Project& p) {
              p.Replace("E2E_Test_T1_Ent_1_conf.xml", "<qav-ent-systemfile>vault.csv<",
                        "<qav-ent-systemfile><");
          },
          {"1,2,3"},
          kExitUsage,
-         "Please click on the Primary App1 (ID Vault) and one or more other system to select for "
-         "a report - click Entity Self Analysis if performing \n"},
+         "App 1 (Vault) cannot be run: its configuration file <dir>/E2E_Test_T1_Ent_1_conf.xml "
+         "names no export file\n"},
+        {"a selected application whose configuration file is missing",
+         [](Project& p) { fs::remove(p.path("E2E_Test_T1_Ent_3_conf.xml")); },
+         {"1,2,3"},
+         kExitUsage,
+         "App 3 configuration file <dir>/E2E_Test_T1_Ent_3_conf.xml cannot be found\n"
+         "App 3 cannot be run: its configuration file <dir>/E2E_Test_T1_Ent_3_conf.xml cannot be "
+         "found\n"},
+        {"a selected application whose schema file is unreadable",
+         [](Project& p) {
+             fs::remove(p.path("E2E_Test_T1_HR_DB_sch.xml"));
+             fs::create_directory(p.path("E2E_Test_T1_HR_DB_sch.xml"));
+         },
+         {"1,2,3"},
+         kExitUsage,
+         "App 3 schema file <dir>/E2E_Test_T1_HR_DB_sch.xml is a folder, not a file\n"
+         "App 3 (HR DB) cannot be run: its schema file <dir>/E2E_Test_T1_HR_DB_sch.xml is a "
+         "folder, not a file\n"},
+        {"an application not selected whose configuration file is missing",
+         [](Project& p) { fs::remove(p.path("E2E_Test_T1_Ent_3_conf.xml")); },
+         {"1,2"},
+         kExitOk,
+         "App 3 configuration file <dir>/E2E_Test_T1_Ent_3_conf.xml cannot be found\n"},
         {"an empty project setup file",
          [](Project& p) { WriteBytes(p.path("qav_setup_proj.xml"), ""); },
          {"1,2"},
@@ -596,6 +620,15 @@ TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
          kExitUsage,
          kLogBusy,
          true},
+        {"the output folder held by a copy on another project",
+         [](Project& p) { fs::create_directory(p.path("output")); },
+         {"1,2"},
+         kExitUsage,
+         "Issue with QAV output folder <dir>/output/ - another copy of QAV is already working "
+         "in it (QAV log file /elsewhere/Other_T2_syslog.txt) - QAV will exit\n",
+         false,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -609,6 +642,18 @@ TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
             ASSERT_GE(held, 0);
             ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         }
+        // The output folder's lock as a copy on another project in the folder holds it.
+        if (c.holdOutputFolder) {
+            const std::string lock = p.path("output/") + SystemLog::kFolderLockName;
+            held = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            const std::string holder = "/elsewhere/Other_T2_syslog.txt\n";
+            ASSERT_EQ(::write(held, holder.data(), holder.size()),
+                      static_cast<ssize_t>(holder.size()));
+        }
+        const std::string logBefore =
+            fs::exists(p.path("E2E_Test_T1_syslog.txt")) ? p.SystemLog() : "";
         const Outcome o = p.Run({"--apps", c.apps.front()});
         if (held >= 0) ::close(held);
         EXPECT_EQ(o.status, c.status);
@@ -617,6 +662,11 @@ TEST(RunCommandTest, ExitStatusesMatchTheHelp) {
             err.replace(at, 5, p.dir());
         }
         EXPECT_EQ(o.err, err);
+        if (c.holdOutputFolder) {
+            // Turned away before its log was emptied or written, and nothing was run.
+            EXPECT_EQ(p.SystemLog(), logBefore);
+            EXPECT_FALSE(fs::exists(p.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
+        }
         if (c.neverOpened) {
             // The project was never opened: nothing was written for it.
             EXPECT_FALSE(fs::exists(p.path("__syslog.txt")));
@@ -956,6 +1006,45 @@ TEST(RunCommandProgramTest, SecondCopyOnTheSameProjectIsTurnedAway) {
     EXPECT_EQ(log.substr(0, 30), "<time>\tQAV log started\r\n<time>");
     EXPECT_NE(log.find("<time>\tReport complete\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("QAV log started", 10), std::string::npos) << log;
+}
+
+// Two projects whose files share one folder: while a copy runs the first, a copy on the second
+// is turned away, naming the folder and the first copy's log, and leaves the folder's files
+// alone; once the first has ended, the second runs.
+TEST(RunCommandProgramTest, SecondProjectInTheSameFolderIsTurnedAway) {
+    Project p;
+    WriteLongVault(p);
+    // The second project: its default project file in a start folder of its own, its files
+    // in the first project's folder (a manual path).
+    test::TempFolder start;
+    std::string setup = ReadBytes(p.path("qav_setup_proj.xml"));
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {">E2E Test<", ">Other Test<"},
+             {"<qav-proj-path-automan>AUTO<", "<qav-proj-path-automan>MAN<"},
+             {"<qav-proj-path></qav-proj-path>",
+              "<qav-proj-path>" + p.dir() + "/</qav-proj-path>"}}) {
+        setup.replace(setup.find(from), from.size(), to);
+    }
+    WriteBytes(start / "qav_setup_proj.xml", setup);
+
+    Child first({"run", "--apps", "1,2,3", "--verbose", "--start-folder", p.dir()},
+                p.path("stderr1"));
+    // The first copy waits inside its load, holding its log and the output folder.
+    ASSERT_TRUE(first.waitUntilBlocked()) << first.err();
+
+    Child second({"run", "--apps", "1", "--start-folder", start.path()}, p.path("stderr2"));
+    EXPECT_EQ(second.wait(), kExitUsage);
+    EXPECT_EQ(second.err(), "Issue with QAV output folder " + fs::canonical(p.dir()).string() +
+                                "/output/ - another copy of QAV is already working in it (QAV "
+                                "log file " +
+                                p.dir() + "/E2E_Test_T1_syslog.txt) - QAV will exit\n");
+    EXPECT_EQ(second.out(), "");
+
+    EXPECT_EQ(first.wait(), kExitOk) << first.err();
+    const std::string log = p.SystemLog();
+    EXPECT_NE(log.find("<time>\tReport complete\r\n"), std::string::npos) << log;
+    // The second copy's log is empty: it was turned away before it wrote a line.
+    EXPECT_EQ(ReadBytes(p.path("Other_Test_T1_syslog.txt")), "");
 }
 
 }  // namespace

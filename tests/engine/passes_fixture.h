@@ -243,6 +243,8 @@ public:
         EXPECT_EQ(CloseReportFiles(ctx.reportSink()), 0);
         OutputFiles files;
         for (const auto& e : std::filesystem::directory_iterator(m_output)) {
+            // The folder's lock names the log of the copy holding it, not a result.
+            if (e.path().filename() == SystemLog::kFolderLockName) continue;
             files[e.path().filename().string()] = ReadBytes(e.path());
         }
         return files;

@@ -344,6 +344,8 @@ TEST_F(LoadDriverTest, MoreThanThirtyValuesStopTheLoadUnlessAColumnIsExcluded) {
         {"31 values, one column X", 5, line30 + "\r\n" + line31 + "\r\n", kLoadDone, 2},
         {"30 values and a trailing delimiter", 0, line30 + ",\r\n", kLoadTooManyValues, 0},
     };
+    // Each case's project works in the fixture's folder: one copy at a time holds it.
+    CloseSystemLog(ctx);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::RecordingHost h;

@@ -135,6 +135,8 @@ TEST_F(XmlReaderTest, Cases) {
          {{"", "bob"}, {"", "ann", "", "Lee"}},
          "is not closed before line 3; loaded as read"},
     };
+    // Each case's project works in the fixture's folder: one copy at a time holds it.
+    CloseSystemLog(ctx);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::RecordingHost h;

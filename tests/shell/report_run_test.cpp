@@ -109,9 +109,22 @@ TEST_F(ReportRunTest, SelfAnalysisOfSeveralApplicationsWithoutApp1) {
 }
 
 TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
-    // App2 has no export file name: only App1 loads and its self analysis runs.
+    // App2 has no export file name: a run selecting it is refused, naming App2 and its
+    // configuration file, before anything is created or loaded; it is never left out of a
+    // report that would look complete without it.
     ctx.project.ent.EntityFileName[2] = "";
     Select({1, 2});
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{"App 2 (Corp AD) cannot be run: its configuration file " +
+                                       project.path("E2E_Test_T1_Ent_2_conf.xml") +
+                                       " names no export file"});
+    EXPECT_TRUE(host.progressLines.empty());
+    EXPECT_EQ(ctx.selection.ReportRun, 0);
+    EXPECT_FALSE(fs::exists(project.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
+
+    // Without App2 only App1 is selected and its self analysis runs.
+    Select({1});
     ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
     EXPECT_EQ(ctx.selection.AppMask, 2);
     EXPECT_EQ(ctx.report.options.SelfAnalysis, 1);
@@ -119,30 +132,172 @@ TEST_F(ReportRunTest, LoadedSetDecidesTheRun) {
     EXPECT_NE(File("output/E2E_Test_T1_busrulegen.csv").find("\"self-no_manager\""),
               std::string::npos);
 
-    // Nothing loadable: the message, and the report is cleared.
+    // App1 without an export name, App2 and App3 loadable: refused too, naming App1.
     host.answers = {true};  // "Report already run. Clear current report?"
     ASSERT_EQ(RunReport(ctx).end, RunEnd::kCleared);
     ctx.project.ent.EntityFileName[1] = "";
-    host.messages.clear();
-    const RunResult none = RunReport(ctx);
-    EXPECT_EQ(none.end, RunEnd::kNoReport);
-    EXPECT_EQ(host.messages, std::vector<std::string>{
-                                 "Please click on the Primary App1 (ID Vault) and one or more "
-                                 "other system to select for a report"});
-    EXPECT_EQ(ctx.selection.ReportRun, 0);
-    EXPECT_EQ(ctx.shell.ReportRunState, 10);
-    EXPECT_TRUE(AllFilesClosed());
-
-    // App1 not loadable, App2 and App3 are: self analysis must be asked for.
     ctx.project.ent.EntityFileName[2] = "ad.csv";
     ctx.report.options.SelfAnalysis = 0;
     Select({1, 2, 3});
+    host.errors.clear();
     host.messages.clear();
-    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNoReport);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string>{"Please click on the Primary App1 (ID Vault) and one or "
-                                       "more other system to select for a report - click Entity "
-                                       "Self Analysis if performing "});
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{"App 1 (Vault) cannot be run: its configuration file " +
+                                       project.path("E2E_Test_T1_Ent_1_conf.xml") +
+                                       " names no export file"});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(AllFilesClosed());
+}
+
+// An application in use whose configuration file, schema file or export file name is missing
+// or unreadable: opening the project names the file (message and system log); a run that
+// selects the application is refused with a message naming it and the file, before anything
+// is created or loaded; a run that does not select it goes on.
+TEST(ReportRunFilesTest, SelectedApplicationWithoutItsFilesIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const E2EProjectCopy&)> change;
+        std::string atOpen;   // the message of the open ("" none), <dir> for the folder
+        std::string refused;  // the error of a run selecting App3
+    };
+    const std::string config = "<dir>/E2E_Test_T1_Ent_3_conf.xml";
+    const std::string schema = "<dir>/E2E_Test_T1_HR_DB_sch.xml";
+    const auto replaced = [](const std::string& name, const std::string& from,
+                             const std::string& to) {
+        return [=](const E2EProjectCopy& p) { p.Replace(name, from, to); };
+    };
+    const auto folderInPlace = [](const std::string& name) {
+        return [=](const E2EProjectCopy& p) {
+            fs::remove(p.path(name));
+            fs::create_directory(p.path(name));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"configuration file missing",
+         [](const E2EProjectCopy& p) { fs::remove(p.path("E2E_Test_T1_Ent_3_conf.xml")); },
+         "App 3 configuration file " + config + " cannot be found",
+         "App 3 cannot be run: its configuration file " + config + " cannot be found"},
+        {"configuration file unreadable (a folder in its place)",
+         folderInPlace("E2E_Test_T1_Ent_3_conf.xml"),
+         "App 3 configuration file " + config + " is a folder, not a file",
+         "App 3 cannot be run: its configuration file " + config + " is a folder, not a file"},
+        {"schema file missing",
+         [](const E2EProjectCopy& p) { fs::remove(p.path("E2E_Test_T1_HR_DB_sch.xml")); },
+         "App 3 schema file " + schema + " cannot be found",
+         "App 3 (HR DB) cannot be run: its schema file " + schema + " cannot be found"},
+        {"schema file unreadable (a folder in its place)",
+         folderInPlace("E2E_Test_T1_HR_DB_sch.xml"),
+         "App 3 schema file " + schema + " is a folder, not a file",
+         "App 3 (HR DB) cannot be run: its schema file " + schema + " is a folder, not a file"},
+        {"schema file without a named attribute",
+         [](const E2EProjectCopy& p) {
+             test::WriteBytes(p.path("E2E_Test_T1_HR_DB_sch.xml"),
+                              "<qav_version>1</qav_version>\r\n");
+         },
+         "App 3 schema file " + schema + " names no attribute",
+         "App 3 (HR DB) cannot be run: its schema file " + schema + " names no attribute"},
+        // No export is a legitimate state of an application that is not run: nothing is said
+        // at the open.
+        {"no export file name",
+         replaced("E2E_Test_T1_Ent_3_conf.xml", "<qav-ent-systemfile>hr.csv<",
+                  "<qav-ent-systemfile><"),
+         "",
+         "App 3 (HR DB) cannot be run: its configuration file " + config + " names no export file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2EProjectCopy project;
+        c.change(project);
+        const auto named = [&](std::string text) {
+            for (std::size_t at; (at = text.find("<dir>")) != std::string::npos;) {
+                text.replace(at, 5, project.dir());
+            }
+            return text;
+        };
+        RecordingHost host;
+        Context ctx(host);
+        ctx.clock = test::FixedClock;
+        ctx.shell.StartFolder = project.dir();
+        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        const std::vector<std::string> atOpen =
+            c.atOpen.empty() ? std::vector<std::string>{} : std::vector{named(c.atOpen)};
+        EXPECT_EQ(host.messages, atOpen);
+        EXPECT_TRUE(host.errors.empty());
+        const std::string log = ReadBytes(ctx.syslog.path());
+        if (!c.atOpen.empty()) {
+            EXPECT_NE(log.find("\tIssue:qavOpenProject:" + named(c.atOpen) + "\r\n"),
+                      std::string::npos)
+                << log;
+        }
+
+        // Selected: refused, nothing written, nothing loaded.
+        host.messages.clear();
+        ctx.selection.AppSelection = {0, 1, 1, 1, 0, 0};
+        const RunResult refused = RunReport(ctx);
+        EXPECT_EQ(refused.end, RunEnd::kNotStarted);
+        EXPECT_EQ(host.errors, std::vector{named(c.refused)});
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(host.progressLines.empty());
+        EXPECT_EQ(ctx.selection.ReportRun, 0);
+        EXPECT_EQ(ctx.stats.EntReportRunStatus1, 0);
+        EXPECT_FALSE(fs::exists(project.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
+        EXPECT_NE(ReadBytes(ctx.syslog.path()).find("\tIssue:qavReportRun:" + named(c.refused)),
+                  std::string::npos);
+
+        // Not selected: the run goes on without it.
+        host.errors.clear();
+        ctx.selection.AppSelection = {0, 1, 1, 0, 0, 0};
+        EXPECT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_TRUE(fs::exists(project.path(kStats)));
+    }
+
+    // An application that is not in use in the project is not left out silently either.
+    E2EProjectCopy project;
+    RecordingHost host;
+    Context ctx(host);
+    ctx.clock = test::FixedClock;
+    ctx.shell.StartFolder = project.dir();
+    ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+    EXPECT_TRUE(host.messages.empty());
+    ctx.selection.AppSelection = {0, 1, 0, 0, 1, 0};
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(host.errors, std::vector<std::string>{
+                               "App 4 cannot be run: it is not in use in project E2E Test"});
+}
+
+// A run writes where the project's folder is now: when that is not the output folder held
+// since the open, the run takes the new folder's hold first, and is refused while another copy
+// holds it.
+TEST_F(ReportRunTest, RunIsRefusedInAnOutputFolderAnotherCopyHolds) {
+    E2EProjectCopy elsewhere;
+    fs::create_directory(elsewhere.path("output"));
+    RecordingHost otherHost;
+    Context other(otherHost);
+    other.clock = test::FixedClock;
+    other.shell.StartFolder = elsewhere.dir();
+    ASSERT_EQ(OpenQAVproject(other), OpenResult::kOpened);
+
+    // This project's folder moved to the one the other copy works in.
+    const std::string own = ctx.project.rec.ProjPath.str();
+    ctx.project.rec.ProjPath = elsewhere.dir() + "/";
+    Select({1, 2, 3});
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{
+                  "Issue with QAV output folder " + fs::canonical(elsewhere.dir()).string() +
+                  "/output/ - another copy of QAV is already working in it (QAV log "
+                  "file " +
+                  other.syslog.path() + ")"});
+    EXPECT_FALSE(fs::exists(elsewhere.path("output/E2E_Test_T1_App1_Rect_Vault.txt")));
+    EXPECT_EQ(ctx.selection.ReportRun, 0);
+
+    // Back in its own folder, still held since the open, the run goes on.
+    ctx.project.rec.ProjPath = own;
+    host.errors.clear();
+    EXPECT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
+    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(ReportRunTest, ResultLabelsAfterEachDirection) {
