@@ -6,10 +6,12 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "project/records.h"
 #include "shell/context.h"
+#include "shell/folders.h"
 #include "shell/project_files.h"
 #include "shell/startup.h"
 #include "support/e2e_project.h"
@@ -359,11 +361,19 @@ TEST(ProjectCommandsTest, FileNewClearsTheProjectAndCancelOpensNoLog) {
         const char* label;
         bool dialogOk;
         NewProjectEnd end;
-        std::vector<std::string> messages;
+        std::vector<std::string> messages;  // <output> for the real output folder
+        bool folderHeld = false;            // another copy works in the folder on another project
     };
     const std::vector<Case> cases = {
         {"Cancel", false, NewProjectEnd::kNoProject, {}},
         {"OK", true, NewProjectEnd::kCreated, {"New Project created"}},
+        {"OK in a folder another copy works in",
+         true,
+         NewProjectEnd::kMustExit,
+         {"New Project created",
+          "Issue with QAV output folder <output> - another copy of QAV is already working in it "
+          "(QAV log file <other>) - QAV will exit"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -395,10 +405,27 @@ TEST(ProjectCommandsTest, FileNewClearsTheProjectAndCancelOpensNoLog) {
             f.path = o.project.dir() + "/";  // what the dialog shows in new mode
             ASSERT_EQ(SaveProjectFromDialog(o.ctx, f, true), kDialogSaved);
         }
+        RecordingHost otherHost;
+        Context other(otherHost);
+        if (c.folderHeld) {
+            other.project.rec.ProjPath = o.project.dir() + "/";
+            other.project.SetProjName("Other");
+            other.project.rec.ProjNo = "T9";
+            ASSERT_EQ(OpenSystemLog(other), SystemLog::kOpen);
+        }
+        std::vector<std::string> messages = c.messages;
+        for (std::string& m : messages) {
+            for (const auto& [mark, text] : std::vector<std::pair<std::string, std::string>>{
+                     {"<output>", fs::canonical(o.project.dir()).string() + "/output/"},
+                     {"<other>", other.syslog.path()}}) {
+                if (const std::size_t at = m.find(mark); at != std::string::npos)
+                    m.replace(at, mark.size(), text);
+            }
+        }
         EXPECT_EQ(FinishNewProject(o.ctx, c.dialogOk), c.end);
-        EXPECT_EQ(o.host.messages, c.messages);
+        EXPECT_EQ(o.host.messages, messages);
         EXPECT_EQ(o.ctx.project.state.ProjectModified, c.dialogOk ? 1 : 0);
-        EXPECT_EQ(o.ctx.syslog.state() == SystemLog::kOpen, c.dialogOk);
+        EXPECT_EQ(o.ctx.syslog.state() == SystemLog::kOpen, c.dialogOk && !c.folderHeld);
         EXPECT_EQ(fs::exists(o.project.path("New_One_N2_syslog.txt")), c.dialogOk);
         // No log without a name, here or in the current folder.
         for (const std::string& folder : {o.project.dir(), cwd.path()}) {
