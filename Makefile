@@ -20,7 +20,8 @@ test: deps-test build
 
 # The main job on the bundled demo project, in a copy inside the build folder (the
 # repository copy stays untouched): a parallel report with self analysis over all five
-# applications.
+# applications. Then the desktop program opens on that copy when there is a display
+# ($$DISPLAY or $$WAYLAND_DISPLAY); without one (CI) the command that would is printed.
 DEMO = $(BUILD)/demo
 
 demo: build
@@ -32,6 +33,17 @@ demo: build
 	@echo
 	@echo "Report files: $(abspath $(DEMO))/output/"
 	@echo "System log:   $(abspath $(DEMO))/Demo_Sync_D1_syslog.txt"
+	@echo
+	@gui="$(abspath $(BUILD))/qav-gui"; \
+	if [ ! -x "$$gui" ]; then \
+		echo "The desktop program was not built (Qt 6 was not found)."; \
+	elif [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		echo "Opening the desktop program on the demo project (close it to finish)"; \
+		cd "$(abspath $(DEMO))" && "$$gui"; \
+	else \
+		echo "No display here. To open the desktop program on the demo project, run:"; \
+		echo "    cd $(abspath $(DEMO)) && $$gui"; \
+	fi
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,736 @@
+#include "shell/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "shell/context.h"
+#include "shell/project_view.h"
+#include "shell/ui/architect_view.h"
+#include "shell/ui/pictures.h"
+#include "shell/ui/progress_model.h"
+#include "shell/ui/qt_host.h"
+#include "shell/ui/texts.h"
+
+namespace qav::ui {
+
+namespace {
+
+// The page control's pages, in order (indexes of Part of the schema-map editor).
+constexpr int kArchitectPage = 0;
+constexpr int kMatchPage = 1;
+const std::array<QString, 7> kPageCaptions{
+    QStringLiteral("Project1-Architect"), QStringLiteral("Project1-Match"),
+    QStringLiteral("IDV-Ent2_Schema"),    QStringLiteral("IDV-Ent3_Schema"),
+    QStringLiteral("IDV-Ent4_Schema"),    QStringLiteral("IDV-Ent5_Schema"),
+    QStringLiteral("IDV Schema")};
+
+// The schema-map page of application k: pages 2..5 for App2..App5, page 6 for App1.
+int SchemaPageIndex(int k) {
+    return k == 1 ? 6 : k;
+}
+
+// A type list that a turning mouse wheel passes over unless the user clicked into it:
+// scrolling the page must not change an application's type.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && !w->hasFocus()) {
+                event->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QLabel* Caption(const QString& text, QWidget* parent, const QString& name) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Context& ctx, QtHost& host, std::vector<std::string> args, QWidget* parent)
+    : QMainWindow(parent), m_ctx(ctx), m_host(host), m_args(std::move(args)) {
+    InitPictures();
+    setObjectName(QStringLiteral("dbedtmain"));
+    setWindowTitle(QStringLiteral("Orvane"));
+    setWindowIcon(QIcon(ProductMarkPath()));
+
+    buildMenus();
+    buildToolBar();
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("MainSplitter1"));
+    splitter->addWidget(buildLeftPanel());
+
+    m_pages = new QTabWidget(splitter);
+    m_pages->setObjectName(QStringLiteral("TabbedNotebook1"));
+    m_architect = new ArchitectView;
+    connect(m_architect, &ArchitectView::pictureClicked, this, &MainWindow::architectClicked);
+    m_pages->addTab(m_architect, kPageCaptions[kArchitectPage]);
+    m_pages->addTab(buildMatchPage(), kPageCaptions[kMatchPage]);
+    for (int k = 2; k <= 5; ++k) m_pages->addTab(buildSchemaPage(k), kPageCaptions[k]);
+    m_pages->addTab(buildSchemaPage(1), kPageCaptions[6]);
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::pageChanged);
+    splitter->addWidget(m_pages);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusText = Caption(QString(), statusBar(), QStringLiteral("StatusBarText1"));
+    statusBar()->addWidget(m_statusText, 1);
+
+    m_host.attach({this, m_progress, m_progressView, m_status, m_workingWith, m_count, m_bar});
+    showNoProject();
+    sizeToScreen();
+}
+
+MainWindow::~MainWindow() {
+    // The host outlives the window; it must not reach widgets that are gone.
+    m_host.attach({});
+}
+
+void MainWindow::sizeToScreen() {
+    // The starting size; the layouts resize with the window.
+    const QScreen* screen = QApplication::primaryScreen();
+    const QSize avail = screen ? screen->availableSize() : QSize(1580, 900);
+    const int w = avail.width() > 1366 ? 1580 : 1366;
+    const int h = avail.height() > 900 ? 900 : 750;
+    resize(std::min(w, avail.width()), std::min(h, avail.height()));
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [&](const QString& text, const QString& name) {
+        QMenu* m = bar->addMenu(text);
+        m->setObjectName(name);
+        return m;
+    };
+    auto item = [&](QMenu* m, const QString& text, const QString& name) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+
+    QMenu* file = menu(tr("&File"), QStringLiteral("File1"));
+    m_fileNew = item(file, QStringLiteral("&New"), QStringLiteral("FileNewItem"));
+    m_fileOpen = item(file, QStringLiteral("&Open"), QStringLiteral("FileOpenItem"));
+    m_fileClose = item(file, QStringLiteral("&Close"), QStringLiteral("FileCloseItem"));
+    m_fileRefresh =
+        item(file, QStringLiteral("Re&fresh Project"), QStringLiteral("FileRefreshItem"));
+    m_fileSetup = item(file, QStringLiteral("&Project Setup"), QStringLiteral("FileSetupItem"));
+    m_fileSave = item(file, QStringLiteral("&Save"), QStringLiteral("FileSaveItem"));
+    m_fileSaveAs = item(file, QStringLiteral("Save &As..."), QStringLiteral("FileSaveAsItem"));
+    file->addSeparator();
+    m_fileExit = item(file, QStringLiteral("E&xit"), QStringLiteral("FileExitItem"));
+    connect(m_fileExit, &QAction::triggered, this, &QWidget::close);
+    // New, Open, Refresh Project, Project Setup and Save come with the File commands and the
+    // project setup dialog, which are built next; until then they are shown but disabled.
+    for (QAction* a : {m_fileNew, m_fileOpen, m_fileRefresh, m_fileSetup, m_fileSave}) {
+        a->setEnabled(false);
+    }
+    // Close, Save As and the Edit and Window items act on report child windows; the report
+    // windows are modal dialogs, so there is never a child window and they stay disabled.
+    m_fileClose->setEnabled(false);
+    m_fileSaveAs->setEnabled(false);
+
+    QMenu* edit = menu(tr("&Edit"), QStringLiteral("Edit1"));
+    for (auto [text, name] : {std::pair{"Cu&t", "EditCutItem"}, std::pair{"&Copy", "EditCopyItem"},
+                              std::pair{"&Paste", "EditPasteItem"}}) {
+        item(edit, QString::fromLatin1(text), QString::fromLatin1(name))->setEnabled(false);
+    }
+
+    QMenu* report = menu(tr("&Report"), QStringLiteral("Report1"));
+    // The report commands (run, the report windows, configuration and clearing) belong to
+    // the report-run issue; they are shown but disabled until it lands.
+    item(report, QStringLiteral("R&un"), QStringLiteral("ReportRunItem"))->setEnabled(false);
+    item(report, QStringLiteral("&Summary"), QStringLiteral("ReportSummaryItem"))
+        ->setEnabled(false);
+    item(report, QStringLiteral("Report &Detail"), QStringLiteral("ReportDetailItem"))
+        ->setEnabled(false);
+    QMenu* other = report->addMenu(QStringLiteral("Report Ot&her"));
+    other->setObjectName(QStringLiteral("ReportOther1"));
+    item(other, QStringLiteral("Summary Self"), QStringLiteral("ReportSummarySelfItem"))
+        ->setEnabled(false);
+    item(report, QStringLiteral("Report C&onfig"), QStringLiteral("ReportConfigItem"))
+        ->setEnabled(false);
+    item(report, QStringLiteral("&Clear Report"), QStringLiteral("ReportClearItem"))
+        ->setEnabled(false);
+
+    QMenu* tools = menu(tr("&Tools"), QStringLiteral("Tools1"));
+    tools->setEnabled(false);  // the Tools menu is always disabled
+
+    QMenu* window = menu(tr("&Window"), QStringLiteral("Window1"));
+    for (auto [text, name] :
+         {std::pair{"&Cascade", "WindowCascadeItem"}, std::pair{"&Tile", "WindowTileItem"},
+          std::pair{"&Arrange Icons", "WindowArrangeItem"},
+          std::pair{"&Minimize All", "WindowMinimizeItem"}}) {
+        item(window, QString::fromLatin1(text), QString::fromLatin1(name))->setEnabled(false);
+    }
+
+    QMenu* help = menu(tr("&Help"), QStringLiteral("Help1"));
+    connect(item(help, QStringLiteral("&About"), QStringLiteral("HelpAboutItem")),
+            &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+void MainWindow::buildToolBar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    QStyle* st = style();
+    struct Button {
+        QStyle::StandardPixmap icon;
+        const char* hint;
+        const char* name;
+        QAction* action;
+    };
+    // Cut, Copy and Paste act on report child windows, which never exist (modal reports).
+    const Button buttons[] = {
+        {QStyle::SP_DialogOpenButton, "Open", "OpenSpeedButton", m_fileOpen},
+        {QStyle::SP_DialogSaveButton, "Save", "SaveSpeedButton", m_fileSave},
+        {QStyle::SP_FileDialogDetailedView, "Cut", "CutSpeedButton", nullptr},
+        {QStyle::SP_FileDialogListView, "Copy", "CopySpeedButton", nullptr},
+        {QStyle::SP_FileDialogContentsView, "Paste", "PasteSpeedButton", nullptr},
+        {QStyle::SP_DialogCloseButton, "Exit", "ExitSpeedButton", m_fileExit},
+    };
+    for (const Button& b : buttons) {
+        QAction* a = bar->addAction(st->standardIcon(b.icon), QString::fromLatin1(b.hint));
+        a->setObjectName(QString::fromLatin1(b.name) + QStringLiteral("Action"));
+        a->setToolTip(QString::fromLatin1(b.hint));
+        if (b.action) {
+            a->setEnabled(b.action->isEnabled());
+            connect(b.action, &QAction::changed, a,
+                    [a, src = b.action] { a->setEnabled(src->isEnabled()); });
+            connect(a, &QAction::triggered, b.action, &QAction::trigger);
+        } else {
+            a->setEnabled(false);
+        }
+        if (QWidget* w = bar->widgetForAction(a))
+            w->setObjectName(QString::fromLatin1(b.name) + "1");
+    }
+    bar->addSeparator();
+    auto* caption =
+        Caption(QStringLiteral("Project Name:"), bar, QStringLiteral("ProjectNameCaption1"));
+    caption->setContentsMargins(8, 0, 4, 0);
+    bar->addWidget(caption);
+    m_projectName = Caption(QString(), bar, QStringLiteral("QAVprojectNameLabel1"));
+    QFont bold = m_projectName->font();
+    bold.setBold(true);
+    m_projectName->setFont(bold);
+    bar->addWidget(m_projectName);
+}
+
+QWidget* MainWindow::buildLeftPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("LeftPanel1"));
+    auto* v = new QVBoxLayout(panel);
+
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(Caption(QStringLiteral("Path:"), panel, QStringLiteral("PathLabel1")));
+    m_path = new QLineEdit(panel);
+    m_path->setObjectName(QStringLiteral("PathEdit2"));
+    m_path->setReadOnly(true);
+    pathRow->addWidget(m_path, 1);
+    v->addLayout(pathRow);
+
+    m_verbose = new QCheckBox(QStringLiteral("Verbose Display"), panel);
+    m_verbose->setObjectName(QStringLiteral("VerboseCheckBox1"));
+    v->addWidget(m_verbose);
+
+    auto* buttons = new QGridLayout;
+    int i = 0;
+    // The report buttons belong to the report-run issue: shown, disabled until it lands.
+    for (auto [text, name] :
+         {std::pair{"R. Co&nf", "RepConfButton1"}, std::pair{"&Clear", "ClearButton1"},
+          std::pair{"&Run", "RunButton1"}, std::pair{"&Stop", "StopButton1"}}) {
+        auto* b = new QPushButton(QString::fromLatin1(text), panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setEnabled(false);
+        buttons->addWidget(b, i / 2, i % 2);
+        ++i;
+    }
+    v->addLayout(buttons);
+
+    m_progress = new ProgressListModel(this);
+    m_progressView = new QListView(panel);
+    m_progressView->setObjectName(QStringLiteral("ListBox1"));
+    m_progressView->setModel(m_progress);
+    m_progressView->setUniformItemSizes(true);  // a million lines stay cheap to lay out
+    m_progressView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_progressView->setMinimumWidth(300);
+    v->addWidget(m_progressView, 1);
+
+    auto* form = new QFormLayout;
+    m_workingWith = Caption(QString(), panel, QStringLiteral("WorkingWithLabel2"));
+    m_status = Caption(QString(), panel, QStringLiteral("StatusLabel2"));
+    m_count = Caption(QString(), panel, QStringLiteral("CountLabel1"));
+    m_bar = new QProgressBar(panel);
+    m_bar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_bar->setRange(0, 1);  // empty, not busy, until a run sets its length
+    m_bar->setValue(0);
+    form->addRow(
+        Caption(QStringLiteral("Working With:"), panel, QStringLiteral("WorkingWithLabel1")),
+        m_workingWith);
+    form->addRow(Caption(QStringLiteral("Status:"), panel, QStringLiteral("StatusLabel1")),
+                 m_status);
+    form->addRow(QString(), m_count);
+    form->addRow(Caption(QStringLiteral("Progess:"), panel, QStringLiteral("ProgressLabel1")),
+                 m_bar);
+    v->addLayout(form);
+
+    auto* corner = new QLabel(panel);
+    corner->setObjectName(QStringLiteral("qavCnrImage1"));
+    corner->setPixmap(Picture(CornerPicturePath(), QSize(160, 120), devicePixelRatioF()));
+    corner->setAlignment(Qt::AlignCenter);
+    v->addWidget(corner);
+    return panel;
+}
+
+QWidget* MainWindow::buildMatchPage() {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("MatchPageScroll1"));
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("MatchPage1"));
+    auto* grid = new QGridLayout(page);
+    // App1 across the top, App2..App5 in two rows of two below it.
+    grid->addWidget(buildMatchArea(1), 0, 0, 1, 2);
+    for (int k = 2; k <= 5; ++k) grid->addWidget(buildMatchArea(k), 1 + (k - 2) / 2, (k - 2) % 2);
+    grid->setRowStretch(3, 1);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget* MainWindow::buildMatchArea(int k) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    a.box =
+        new QGroupBox(k == 1 ? QStringLiteral("App1 / Primary") : QStringLiteral("App%1").arg(k));
+    a.box->setObjectName(QStringLiteral("TN1Ent%1GroupBox1").arg(k));
+    auto* grid = new QGridLayout(a.box);
+    grid->setContentsMargins(6, 6, 6, 6);
+
+    a.picture = new QLabel(a.box);
+    a.picture->setObjectName(QStringLiteral("TN1Ent%1Image1").arg(k));
+    a.picture->setFixedSize(64, 64);
+    grid->addWidget(a.picture, 0, 0, 3, 1, Qt::AlignTop);
+
+    a.type = new QComboBox(a.box);
+    a.type->setObjectName(QStringLiteral("TN1pdComboBox%1").arg(k));
+    for (std::string_view t : kAppTypeChoices) a.type->addItem(ToQt(t));
+    a.type->setFocusPolicy(Qt::StrongFocus);
+    a.type->installEventFilter(new WheelGuard(a.type));
+    connect(a.type, &QComboBox::activated, this, [this, k](int entry) { typeChosen(k, entry); });
+    grid->addWidget(
+        Caption(QStringLiteral("Type:"), a.box, QStringLiteral("TN1Ent%1TypeLabel1").arg(k)), 0, 1);
+    grid->addWidget(a.type, 0, 2);
+
+    a.name = new QLineEdit(a.box);
+    a.name->setObjectName(QStringLiteral("TN1Ent1NameEdit%1").arg(k));
+    a.name->setMaxLength(25);
+    connect(a.name, &QLineEdit::textEdited, this, [this, k] { nameEdited(k); });
+    grid->addWidget(
+        Caption(QStringLiteral("Name:"), a.box, QStringLiteral("TN1Ent%1NameLabel1").arg(k)), 1, 1);
+    grid->addWidget(a.name, 1, 2);
+
+    auto choiceGroup = [&](const QString& title, const QString& name, auto choices, QGroupBox*& box,
+                           QButtonGroup*& group) {
+        box = new QGroupBox(title, a.box);
+        box->setObjectName(name);
+        auto* h = new QHBoxLayout(box);
+        group = new QButtonGroup(box);
+        group->setExclusive(true);
+        int id = 0;
+        for (std::string_view c : choices) {
+            auto* r = new QRadioButton(ToQt(c), box);
+            r->setObjectName(name + QStringLiteral("Button%1").arg(id + 1));
+            group->addButton(r, id++);
+            h->addWidget(r);
+        }
+    };
+    choiceGroup(QStringLiteral("Merge Authority"), QStringLiteral("PMMergeAuthRadioGroup%1").arg(k),
+                kMergeChoices, a.mergeBox, a.merge);
+    choiceGroup(QStringLiteral("App1 -> App"), QStringLiteral("PMSubRadioGroup%1").arg(k),
+                kFlowChoices, a.subBox, a.sub);
+    choiceGroup(QStringLiteral("App -> App1"), QStringLiteral("PMPubRadioGroup%1").arg(k),
+                kFlowChoices, a.pubBox, a.pub);
+    a.subArrow = new QLabel(a.box);
+    a.subArrow->setObjectName(QStringLiteral("PMImageSub%1").arg(k));
+    a.pubArrow = new QLabel(a.box);
+    a.pubArrow->setObjectName(QStringLiteral("PMImagePub%1").arg(k));
+    connect(a.merge, &QButtonGroup::idClicked, this, [this, k](int id) { mergeClicked(k, id); });
+    connect(a.sub, &QButtonGroup::idClicked, this, [this, k](int id) { subClicked(k, id); });
+    connect(a.pub, &QButtonGroup::idClicked, this, [this, k](int id) { pubClicked(k, id); });
+
+    grid->addWidget(a.mergeBox, 2, 1, 1, 2);
+    // The two data flows side by side, each with its arrow.
+    auto* flows = new QHBoxLayout;
+    flows->addWidget(a.subBox);
+    flows->addWidget(a.subArrow);
+    flows->addWidget(a.pubBox);
+    flows->addWidget(a.pubArrow);
+    flows->addStretch();
+    grid->addLayout(flows, 3, 1, 1, 2);
+
+    auto* matchRow = new QHBoxLayout;
+    a.app1Attr = new QComboBox(a.box);
+    a.app1Attr->setObjectName(QStringLiteral("TN1MatchIDVComboBox%1").arg(k));
+    a.appAttr = new QComboBox(a.box);
+    a.appAttr->setObjectName(QStringLiteral("TN1MatchAppComboBox%1").arg(k));
+    for (QComboBox* c : {a.app1Attr, a.appAttr}) {
+        c->setFocusPolicy(Qt::StrongFocus);
+        c->installEventFilter(new WheelGuard(c));
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(8);
+        connect(c, &QComboBox::activated, this, [this, k] { matchListChanged(k); });
+    }
+    matchRow->addWidget(
+        Caption(QStringLiteral("Match:"), a.box, QStringLiteral("TN1Ent%1MatchLabel1").arg(k)));
+    matchRow->addWidget(a.app1Attr, 1);
+    matchRow->addWidget(
+        Caption(QStringLiteral("="), a.box, QStringLiteral("TN1Ent%1MatchEqLabel1").arg(k)));
+    matchRow->addWidget(a.appAttr, 1);
+    if (k > 1) {
+        a.matchButton = new QPushButton(QStringLiteral("Match"), a.box);
+        a.matchButton->setObjectName(QStringLiteral("TN1MatchButton%1").arg(k));
+        // The matching rules dialog is built in a later issue; until then the button is
+        // shown but disabled.
+        a.matchButton->setEnabled(false);
+        matchRow->addWidget(a.matchButton);
+    }
+    grid->addLayout(matchRow, 4, 0, 1, 3);
+
+    // App1's choices and matching lists exist but are not shown.
+    if (k == 1) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 a.mergeBox, a.subBox, a.pubBox, a.subArrow, a.pubArrow, a.app1Attr, a.appAttr}) {
+            w->hide();
+        }
+        for (int i = 0; i < matchRow->count(); ++i) {
+            if (QWidget* w = matchRow->itemAt(i)->widget()) w->hide();
+        }
+    }
+    return a.box;
+}
+
+QWidget* MainWindow::buildSchemaPage(int k) {
+    SchemaPage& s = m_schemaPages[static_cast<std::size_t>(k)];
+    s.page = new QWidget;
+    s.page->setObjectName(QStringLiteral("SchemaPage%1").arg(k));
+    auto* v = new QVBoxLayout(s.page);
+    auto* top = new QHBoxLayout;
+    s.logo = new QLabel(s.page);
+    s.logo->setObjectName(QStringLiteral("TabNoteEnt%1Image1").arg(k));
+    s.logo->setFixedSize(64, 64);
+    s.title = new QLabel(s.page);
+    s.title->setObjectName(QStringLiteral("IDVEnt%1Label1").arg(k));
+    QFont big = s.title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    s.title->setFont(big);
+    top->addWidget(s.logo);
+    top->addWidget(s.title);
+    if (k != 1) {
+        s.sysName = new QLabel(QStringLiteral("----"), s.page);
+        s.sysName->setObjectName(QStringLiteral("IDVEnt%1SysNameL1").arg(k));
+        top->addSpacing(16);
+        top->addWidget(s.sysName);
+    }
+    top->addStretch();
+    v->addLayout(top);
+    v->addStretch();
+    return s.page;
+}
+
+MainWindow::Startup MainWindow::firstActivation() {
+    const StartupResult r = RunStartupSequence(m_ctx, m_args);
+    if (!r.ran) return Startup::kAlreadyRan;
+    // The caption is set before the project opens, so it shows even when the open stops.
+    setWindowTitle(ToQt(kMainCaption));
+    Startup outcome = Startup::kReady;
+    switch (r.open) {
+        case OpenResult::kOpened:
+            paintProject();
+            m_projectName->setText(ToQt(m_ctx.project.rec.ProjName.view()));
+            m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
+            break;
+        case OpenResult::kStopped:
+            outcome = Startup::kStopped;
+            break;
+        case OpenResult::kMustExit:
+            // A fatal start-up message was shown: nothing more is done, the program ends.
+            // The project setup dialog that would let the user make a project comes with
+            // the File commands; until then a missing setup file ends the program here.
+            m_closed = true;
+            emit programMustEnd(1);
+            return Startup::kMustExit;
+    }
+    if (r.switches.staff) {
+        emit programMustEnd(0);
+        return Startup::kStaff;
+    }
+    return outcome;
+}
+
+bool MainWindow::event(QEvent* e) {
+    // The first activation runs the start-up sequence (the core runs it once only).
+    if (e->type() == QEvent::WindowActivate && !m_ctx.shell.StartupDone) {
+        QMetaObject::invokeMethod(
+            this, [this] { firstActivation(); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    if (m_closed) {
+        e->accept();
+        return;
+    }
+    // A modified project is offered for saving; when the save fails the window stays open
+    // with the project as it is (the failure was shown), so nothing is lost.
+    if (!CloseMainWindow(m_ctx, nameFields())) {
+        e->ignore();
+        return;
+    }
+    FormDestroy(m_ctx);
+    m_closed = true;
+    e->accept();
+}
+
+void MainWindow::showNoProject() {
+    m_projectName->clear();
+    m_statusText->clear();
+    m_path->clear();
+    for (int k = 1; k <= 5; ++k) {
+        clearMatchArea(k);
+        showAreaInUse(k, false);
+        m_areas[static_cast<std::size_t>(k)].type->setCurrentIndex(0);
+        m_areas[static_cast<std::size_t>(k)].name->clear();
+        m_architect->showApp(k, "-", false, QStringLiteral("App%1").arg(k), false);
+    }
+    m_architect->resetReportLabels();
+}
+
+void MainWindow::refreshWindow() {
+    const Project& p = m_ctx.project;
+    m_path->setText(PathToQt(ProjectPathText(m_ctx)));
+    for (int k = 1; k <= 5; ++k) {
+        const auto app = static_cast<std::size_t>(k);
+        if (SchemaPage& s = m_schemaPages[app]; s.sysName) {
+            s.sysName->setText(ToQt(p.ent.systemname[app].view()));
+        }
+        m_architect->showApp(k, p.ent.systemtype[app].view(), AppInUse(p, k),
+                             ToQt(ArchitectLabel(p, k)), m_ctx.selection.AppSelection[app] != 0);
+    }
+    m_projectName->setText(ToQt(p.rec.ProjName.view()));
+    m_host.pump();
+}
+
+void MainWindow::paintProject() {
+    m_filling = true;  // the program turns the pages, not the user
+    m_pages->setCurrentIndex(kMatchPage);
+    ClearArchitectSelection(m_ctx);
+    fillMatchPage();
+    refreshWindow();
+    m_pages->setCurrentIndex(kArchitectPage);
+    m_filling = false;
+}
+
+AppNameFields MainWindow::nameFields() const {
+    AppNameFields names;
+    for (int k = 1; k <= 5; ++k) {
+        names[static_cast<std::size_t>(k)] =
+            FromQt(m_areas[static_cast<std::size_t>(k)].name->text());
+    }
+    return names;
+}
+
+void MainWindow::typeChosen(int k, int entry) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    const std::string type = FromQt(a.type->itemText(entry));
+    const TypeChangeResult r = ApplyAppType(m_ctx, k, type, FromQt(a.name->text()));
+    if (!r.applied) {
+        // Refused or answered No: the list shows the type the application still has.
+        a.type->setCurrentIndex(AppTypeChoiceIndex(r.typeShown));
+        return;
+    }
+    // The area as the project now holds it: in-use look, the type's picture, the choices
+    // and matching lists of an application taken into use, the schema-map page's caption.
+    Project& p = m_ctx.project;
+    const std::uint8_t state = p.state.ProjectUIState;
+    p.state.ProjectUIState = kUiRefreshing;
+    m_filling = true;
+    fillMatchArea(k);
+    m_filling = false;
+    p.state.ProjectUIState = state;
+    a.name->setText(ToQt(r.nameField));
+    refreshWindow();
+}
+
+void MainWindow::nameEdited(int) {
+    if (NoteAppNameEdited(m_ctx)) refreshWindow();
+}
+
+void MainWindow::pageChanged(int index) {
+    if (m_filling) return;
+    if (PageChangeCheck(m_ctx, index)) refreshWindow();
+}
+
+void MainWindow::fillMatchPage() {
+    Project& p = m_ctx.project;
+    const std::uint8_t state = p.state.ProjectUIState;
+    // Nothing shown here is stored back as a user's edit.
+    p.state.ProjectUIState = kUiRefreshing;
+    m_filling = true;
+    for (int k = 1; k <= 5; ++k) fillMatchArea(k);
+    m_filling = false;
+    p.state.ProjectUIState = state;
+}
+
+void MainWindow::fillMatchArea(int k) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    clearMatchArea(k);
+    const MatchAreaView v = FillMatchArea(m_ctx.project, k);
+    showAreaInUse(k, v.inUse);
+    applySchemaPageTexts(k, v.inUse);
+    a.type->setCurrentIndex(v.typeIndex);
+    a.name->setText(ToQt(v.name));
+    if (!v.inUse) return;
+    setChoice(a.merge, v.merge);
+    setChoice(a.sub, v.sub);
+    setChoice(a.pub, v.pub);
+    showArrows(k);
+    for (const std::string& n : v.app1Attrs) a.app1Attr->addItem(ToQt(n));
+    for (const std::string& n : v.appAttrs) a.appAttr->addItem(ToQt(n));
+    a.app1Attr->setCurrentIndex(v.app1Selected);
+    a.appAttr->setCurrentIndex(v.appSelected);
+}
+
+void MainWindow::clearMatchArea(int k) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    a.app1Attr->clear();
+    a.appAttr->clear();
+    setChoice(a.merge, -1);
+    setChoice(a.sub, -1);
+    setChoice(a.pub, -1);
+    showArrows(k);
+}
+
+void MainWindow::setChoice(QButtonGroup* group, int choice) {
+    // An exclusive group cannot show "no selection" without lifting exclusivity.
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == choice);
+    group->setExclusive(true);
+}
+
+void MainWindow::showArrows(int k) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    const qreal dpr = devicePixelRatioF();
+    a.subArrow->setPixmap(Picture(SubArrowPath(a.sub->checkedId() == 1), QSize(40, 20), dpr));
+    a.pubArrow->setPixmap(Picture(PubArrowPath(a.pub->checkedId() == 1), QSize(40, 20), dpr));
+}
+
+void MainWindow::showAreaInUse(int k, bool inUse) {
+    MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    const std::string type =
+        inUse ? m_ctx.project.ent.systemtype[static_cast<std::size_t>(k)].str() : std::string("-");
+    a.picture->setPixmap(Picture(TypePicturePath(type, false), QSize(64, 64), devicePixelRatioF()));
+    // The type list stays usable: it is how an application is taken into use.
+    for (QWidget* w : std::initializer_list<QWidget*>{a.name, a.mergeBox, a.subBox, a.pubBox,
+                                                      a.app1Attr, a.appAttr}) {
+        w->setEnabled(inUse);
+    }
+}
+
+void MainWindow::applySchemaPageTexts(int k, bool inUse) {
+    SchemaPage& s = m_schemaPages[static_cast<std::size_t>(k)];
+    SchemaPageTexts texts{FromQt(m_pages->tabText(SchemaPageIndex(k))), FromQt(s.title->text())};
+    if (!SchemaPageTextsFor(m_ctx.project, k, inUse, texts)) return;
+    m_pages->setTabText(SchemaPageIndex(k), ToQt(texts.caption));
+    s.title->setText(ToQt(texts.title));
+    if (inUse) {
+        const std::string type = m_ctx.project.ent.systemtype[static_cast<std::size_t>(k)].str();
+        s.logo->setPixmap(
+            Picture(TypePicturePath(type, false), QSize(64, 64), devicePixelRatioF()));
+    }
+}
+
+void MainWindow::mergeClicked(int k, int choice) {
+    if (m_filling) return;
+    StoreMergeChoice(m_ctx.project, k, choice);
+    refreshWindow();
+}
+
+void MainWindow::subClicked(int k, int choice) {
+    if (m_filling) return;
+    StoreSubChoice(m_ctx.project, k, choice);
+    showArrows(k);
+    refreshWindow();
+}
+
+void MainWindow::pubClicked(int k, int choice) {
+    if (m_filling) return;
+    StorePubChoice(m_ctx.project, k, choice);
+    showArrows(k);
+    refreshWindow();
+}
+
+void MainWindow::matchListChanged(int k) {
+    if (m_filling) return;
+    const MatchArea& a = m_areas[static_cast<std::size_t>(k)];
+    StoreFirstMatchCondition(m_ctx.project, k, FromQt(a.app1Attr->currentText()),
+                             FromQt(a.appAttr->currentText()));
+    refreshWindow();
+}
+
+void MainWindow::architectClicked(int k) {
+    const bool on = ToggleArchitectSelection(m_ctx, k);
+    const Project& p = m_ctx.project;
+    m_architect->showApp(k, p.ent.systemtype[static_cast<std::size_t>(k)].view(), AppInUse(p, k),
+                         ToQt(ArchitectLabel(p, k)), on);
+}
+
+void MainWindow::showAbout() {
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("AboutBox1"));
+    box.setWindowTitle(QStringLiteral("About"));
+    box.setIconPixmap(Picture(ProductMarkPath(), QSize(64, 64), devicePixelRatioF()));
+    box.setText(QStringLiteral("QAV version %1").arg(QStringLiteral(QAV_VERSION)));
+    box.exec();
+}
+
+}  // namespace qav::ui

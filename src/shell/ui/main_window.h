@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/project_commands.h"
+#include "shell/startup.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace qav {
+class Context;
+}
+
+namespace qav::ui {
+
+class ArchitectView;
+class ProgressListModel;
+class QtHost;
+
+// The main window (`Tdbedtmain`): menus, tool bar, the left panel with the progress list,
+// the seven pages and the status bar. It shows the open project and hands every decision
+// to the core; the texts it shows are the core's.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(Context& ctx, QtHost& host, std::vector<std::string> args,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // How the first activation ended.
+    enum class Startup {
+        kAlreadyRan,  // a later activation: nothing happened
+        kReady,       // the project is open
+        kStopped,     // the open stopped (message shown); the window stays open
+        kMustExit,    // a fatal start-up message was shown: the program closes
+        kStaff,       // STAFF: the start-up finished and the program closes
+    };
+    // `CmdLineCheckSpeedBut1Click`: the start-up sequence on the first activation only.
+    Startup firstActivation();
+
+    // The window refresh after most actions, and `PaintProjectX` after an open.
+    void refreshWindow();
+    void paintProject();
+
+    // The outcome of the last close attempt: false while the window had to stay open.
+    bool closedForGood() const { return m_closed; }
+
+signals:
+    // The start-up sequence ended in a way that closes the program (fatal or STAFF).
+    void programMustEnd(int exitCode);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct MatchArea {
+        QGroupBox* box = nullptr;
+        QComboBox* type = nullptr;
+        QLineEdit* name = nullptr;
+        QLabel* picture = nullptr;
+        QGroupBox* mergeBox = nullptr;
+        QButtonGroup* merge = nullptr;
+        QGroupBox* subBox = nullptr;
+        QButtonGroup* sub = nullptr;
+        QLabel* subArrow = nullptr;
+        QGroupBox* pubBox = nullptr;
+        QButtonGroup* pub = nullptr;
+        QLabel* pubArrow = nullptr;
+        QComboBox* app1Attr = nullptr;
+        QComboBox* appAttr = nullptr;
+        QPushButton* matchButton = nullptr;
+    };
+    struct SchemaPage {
+        QWidget* page = nullptr;
+        QLabel* title = nullptr;
+        QLabel* sysName = nullptr;
+        QLabel* logo = nullptr;
+    };
+
+    void buildMenus();
+    void buildToolBar();
+    QWidget* buildLeftPanel();
+    QWidget* buildMatchPage();
+    QWidget* buildMatchArea(int k);
+    QWidget* buildSchemaPage(int k);
+    void sizeToScreen();
+
+    // The Match page and schema-map page captions from the project (`qavComboBoxControl`).
+    void fillMatchPage();
+    void fillMatchArea(int k);
+    void clearMatchArea(int k);
+    void showAreaInUse(int k, bool inUse);
+    void setChoice(QButtonGroup* group, int choice);
+    void showArrows(int k);
+    void applySchemaPageTexts(int k, bool inUse);
+    void showNoProject();
+
+    // Handlers of the Match page and the architect page.
+    void mergeClicked(int k, int choice);
+    void subClicked(int k, int choice);
+    void pubClicked(int k, int choice);
+    void matchListChanged(int k);
+    void typeChosen(int k, int entry);
+    void nameEdited(int k);
+    void pageChanged(int index);
+    // What the five application-name fields hold, for the core's checks and saves.
+    AppNameFields nameFields() const;
+    void architectClicked(int k);
+    void showAbout();
+
+    Context& m_ctx;
+    QtHost& m_host;
+    std::vector<std::string> m_args;
+    bool m_closed = false;
+    // The project is being shown: list and choice signals must not store anything.
+    bool m_filling = false;
+
+    QAction* m_fileNew = nullptr;
+    QAction* m_fileOpen = nullptr;
+    QAction* m_fileClose = nullptr;
+    QAction* m_fileRefresh = nullptr;
+    QAction* m_fileSetup = nullptr;
+    QAction* m_fileSave = nullptr;
+    QAction* m_fileSaveAs = nullptr;
+    QAction* m_fileExit = nullptr;
+
+    QLabel* m_projectName = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLineEdit* m_path = nullptr;
+    QCheckBox* m_verbose = nullptr;
+    ProgressListModel* m_progress = nullptr;
+    QListView* m_progressView = nullptr;
+    QLabel* m_workingWith = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_count = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QTabWidget* m_pages = nullptr;
+    ArchitectView* m_architect = nullptr;
+    std::array<MatchArea, 6> m_areas{};
+    std::array<SchemaPage, 6> m_schemaPages{};
+};
+
+}  // namespace qav::ui
