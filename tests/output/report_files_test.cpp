@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "output/log_rows.h"
 #include "output/progress_style.h"
+#include "output/stats_file.h"
 #include "output_fixture.h"
 
 namespace qav {
@@ -195,6 +197,79 @@ TEST_F(ReportFilesTest, FirstLogFileThatCannotBeCreatedStopsTheRest) {
         EXPECT_EQ(SystemLogText(), LogLine("QAV log started") + LogLine(c.logLine));
     }
     EXPECT_EQ(ctx.report.inclusion.qaVbusrulegenWideFileName, "HR_Sync_P01_busrulegenwide.csv");
+}
+
+// A staged run's files are put in place in the order they were made, the statistics file
+// last: when a rename fails part way, the files before it are this run's, the rest stay
+// partial, and the statistics under their own name are still the previous run's.
+TEST_F(ReportFilesTest, StagedFilesArePutInPlaceInOrderStatisticsLast) {
+    namespace fs = std::filesystem;
+    ctx.project.ent.systemname[2] = "AD Corp";
+    // In the order a run makes them.
+    const std::vector<std::string> names = {
+        "HR_Sync_P01_App2_Rect_AD Corp.txt", "HR_Sync_P01_App2_Rect_Rollback_AD Corp.txt",
+        "HR_Sync_P01_matchorphans.csv",      "HR_Sync_P01_busrulegen.csv",
+        "HR_Sync_P01_busrulegenwide.csv",    "HR_Sync_P01_reportlogen.csv",
+        "HR_Sync_P01_repstats.txt"};
+    struct Case {
+        const char* label;
+        int blocked;  // index of the file whose place a folder takes before the renames; -1
+    };
+    const Case cases[] = {{"nothing in the way", -1},
+                          {"the business-rule file in the way", 3},
+                          {"the statistics file in the way", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ResetReportFiles(ctx.output);
+        for (const std::string& n : names) {
+            fs::remove_all(OutputPath(n));
+            fs::remove_all(OutputPath(n + ".partial"));
+            WriteBytes(OutputPath(n), "previous\r\n");
+        }
+        ctx.output.staged = true;
+        ASSERT_EQ(CreateRectFiles(ctx.output, ctx.report, ctx.project, RunOutputFolder(ctx), 2),
+                  kReportOk);
+        AssignLogFiles(ctx.report, ctx.project);
+        ASSERT_EQ(CreateLogFiles(ctx.reportSink(), ctx.report, RunOutputFolder(ctx)), kReportOk);
+        ASSERT_EQ(OpenStatsFile(ctx.reportSink(), ctx.report, ctx.project, RunOutputFolder(ctx)),
+                  kStatsFileOpened);
+        const int slots[] = {RectSlot(2),   RectRollbackSlot(2), kSlotMatchOrphans,
+                             kSlotBusRules, kSlotBusRulesWide,   kSlotGenLog,
+                             kSlotStats};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(WriteSlotLine(ctx.reportSink(), slots[i], "this run"), kReportOk);
+            // Nothing reaches a file's own name while the run goes on.
+            EXPECT_EQ(Output(names[i]), "previous\r\n");
+        }
+        ASSERT_EQ(CloseReportFiles(ctx.reportSink()), kReportOk);
+        ASSERT_EQ(CloseStatsFile(ctx.reportSink()), kReportOk);
+        EXPECT_EQ(ctx.output.stagedFiles.size(), names.size());
+        if (c.blocked >= 0) {
+            const std::string path = OutputPath(names[static_cast<std::size_t>(c.blocked)]);
+            fs::remove(path);
+            fs::create_directory(path);
+        }
+
+        const ReportResult r = PutRunFilesInPlace(ctx.reportSink());
+        const std::size_t firstLeft = c.blocked < 0 ? names.size() : std::size_t(c.blocked);
+        EXPECT_EQ(r, c.blocked < 0 ? kReportOk : kReportWriteFailed);
+        if (c.blocked >= 0) {
+            const std::string target = OutputPath(names[firstLeft]);
+            EXPECT_EQ(ReportWriteError(ctx.output), "Cannot put report file " + target +
+                                                        ".partial in place of " + target +
+                                                        ": Is a directory");
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            const bool moved = i < firstLeft;
+            EXPECT_EQ(fs::exists(OutputPath(names[i] + ".partial")), !moved);
+            if (moved) {
+                EXPECT_EQ(Output(names[i]), "this run\r\n");
+            } else if (i != firstLeft) {
+                EXPECT_EQ(Output(names[i]), "previous\r\n");
+            }
+        }
+    }
 }
 
 TEST_F(ReportFilesTest, OutputFolderBelowARegularFileFailsEveryCreate) {
