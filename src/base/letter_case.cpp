@@ -31,16 +31,6 @@ constexpr std::array<char16_t, 0x180> MakeUpperTable() {
 }
 constexpr std::array<char16_t, 0x180> kUpper = MakeUpperTable();
 
-// The bytes where upper-casing may change something: a..z, and the lead bytes of U+00C0..
-// U+017F (Latin-1 Supplement's letters and Latin Extended-A).
-constexpr std::array<bool, 256> MakeMayChange() {
-    std::array<bool, 256> t{};
-    for (std::size_t c = 'a'; c <= 'z'; ++c) t[c] = true;
-    t[0xC3] = t[0xC4] = t[0xC5] = true;
-    return t;
-}
-constexpr std::array<bool, 256> kMayChange = MakeMayChange();
-
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -66,13 +56,6 @@ std::size_t UpperAt(std::string_view v, std::size_t i, char* out) {
 }
 
 }  // namespace
-
-bool MayHaveSmallLetters(std::string_view v) {
-    for (const char c : v) {
-        if (kMayChange[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
-}
 
 void UpperUtf8To(std::string_view v, char* out) {
     // ASCII values (nearly all) are done in one loop without a branch per byte, which the
