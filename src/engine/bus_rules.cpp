@@ -194,12 +194,14 @@ void DataFlow(const RunRecords& records, int app, const BusRulePlan& plan, Recor
 
         const RowSources sources = records.rowSources();
         const ReportSink sink = records.reportSink();
+        const bool cut = a.slotCut(row.posA) || b.slotCut(row.posX);
         if (app1Wins) {
-            RectiFileProcess(sink, sources, {app, appx, vX, vA, message, records.run.Count}, b);
+            RectiFileProcess(sink, sources, {app, appx, vX, vA, message, records.run.Count, cut},
+                             b);
             WideSlotStore(records.output, sources, app, a, b, WideFinding::App1Overwrites, row.posX,
                           row.posA);
         } else {
-            RectiFileProcess(sink, sources, {1, nA, vA, vX, message, records.run.Count}, a);
+            RectiFileProcess(sink, sources, {1, nA, vA, vX, message, records.run.Count, cut}, a);
             WideSlotStore(records.output, sources, app, a, b, WideFinding::AppOverwrites, row.posX,
                           row.posA);
         }

@@ -56,11 +56,10 @@ FormulaTerms TermsOf(int code) {
     }
 }
 
-// The hash of a term's values, each taken with its length in front (values are at most
-// 255 bytes), so that values split differently never give the same sequence. A
-// multiply-rotate hash over 8-byte words with a full final mix (the table takes the low
-// bits); the values are read where they are, not joined first. Collisions only add
-// candidates that the evaluator rejects.
+// The hash of a term's values, each whole and with its length in front, so that values
+// split differently never give the same sequence. A multiply-rotate hash over 8-byte words
+// with a full final mix (the table takes the low bits); the values are read where they
+// are, not joined first. Collisions only add candidates that the evaluator rejects.
 class KeyHasher {
 public:
     void add(std::string_view v) {
@@ -165,7 +164,7 @@ std::span<const std::uint32_t> MatchCandidateIndex::KeyTable::find(std::uint64_t
 bool MatchCandidateIndex::Term::keyHash(const RuleValues& values, std::uint64_t& hash) const {
     KeyHasher hasher;
     for (std::size_t j = 0; j < size; ++j) {
-        const std::string_view v = values[rules[j]].substr(0, 255);
+        const std::string_view v = values[rules[j]];
         if (IsNullValue(v)) return false;
         hasher.add(v);
     }

@@ -5,12 +5,6 @@
 
 namespace qav {
 
-namespace {
-
-constexpr std::size_t kMaxMatchValue = 255;
-
-}  // namespace
-
 std::string_view StripLeadingZeros(std::string_view v) {
     std::size_t i = 0;
     while (i < v.size() && v[i] == '0') ++i;
@@ -22,16 +16,15 @@ std::string UpperCaseOrEmpty(std::string_view v) {
 }
 
 std::string_view UpperCaseInto(std::string_view v, MatchValueBuffer& buf) {
-    v = v.substr(0, kMaxMatchValue);
     // Most values are already upper case (or have no letters): no copy for those.
     if (!MayHaveSmallLetters(v)) return v;
-    UpperUtf8To(v, buf.data());
-    return {buf.data(), v.size()};
+    char* const out = buf.room(v.size());
+    UpperUtf8To(v, out);
+    return {out, v.size()};
 }
 
 std::string_view NormalizeMatchValue(std::string_view v, MatchUpper upper, bool strictCase,
                                      MatchValueBuffer& buf) {
-    v = v.substr(0, kMaxMatchValue);
     if (IsNumericText(v)) return StripLeadingZeros(v);
     if (strictCase) return v;
     if (upper == MatchUpper::kAsciiOrEmpty && IsBlank(v)) return {};

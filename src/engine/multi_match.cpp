@@ -76,8 +76,12 @@ void NormalizeOuterCopy(const MatchRules& rules, MatchDirection dir, MatchUpper 
             NormalizeMatchValue(copy.slot(pos[r]), upper, rules.strictCase, buf);
         // The result may point into the slot it replaces.
         MatchValueBuffer out;
-        if (!v.empty()) std::memcpy(out.data(), v.data(), v.size());
-        copy.setSlot(pos[r], std::string_view(out.data(), v.size()));
+        char* const held = out.room(v.size());
+        if (!v.empty()) std::memcpy(held, v.data(), v.size());
+        const bool cut = copy.slotCut(pos[r]);
+        copy.setSlot(pos[r], std::string_view(held, v.size()));
+        // Normalising keeps the length: a value cut at load stays marked cut.
+        if (cut) copy.markCut(pos[r]);
     }
 }
 

@@ -28,10 +28,52 @@ namespace qav {
 
 // ---- records -------------------------------------------------------------------------
 
+void EntSystemMemR::setLongSlot(std::size_t k, std::string_view v) {
+    const int i = static_cast<int>(k) + 1;
+    std::string& held = m_longValue[k];
+    // v may be this slot's own value (a reader joining the values of an attribute).
+    if (v.size() > kMaxValueBytes) {
+        held.assign(v.substr(0, kMaxValueBytes));
+        m_cut |= SlotBit(i);
+    } else {
+        held.assign(v);
+        m_cut &= ~SlotBit(i);
+    }
+    m_len[k] = static_cast<std::uint8_t>(kLongValueMark);
+    m_longSlots |= SlotBit(i);
+}
+
+void EntSystemMemR::appendToSlot(int i, std::string_view separator, std::string_view v) {
+    if (i < 1 || i > kMaxRecordValues || slotCut(i)) return;
+    const auto k = static_cast<std::size_t>(i - 1);
+    const std::size_t held = slot(i).size();
+    const std::size_t total = held + separator.size() + v.size();
+    if (total < kLongValueMark) {
+        char* p = m_value[k].data() + held;
+        CopyShort(p, separator.data(), separator.size());
+        CopyShort(p + separator.size(), v.data(), v.size());
+        m_len[k] = static_cast<std::uint8_t>(total);
+    } else {
+        std::string& out = m_longValue[k];
+        if (m_len[k] != kLongValueMark) out.assign(m_value[k].data(), held);
+        out.append(separator).append(v);
+        if (out.size() > kMaxValueBytes) {
+            out.resize(kMaxValueBytes);
+            m_cut |= SlotBit(i);
+        }
+        m_len[k] = static_cast<std::uint8_t>(kLongValueMark);
+        m_longSlots |= SlotBit(i);
+    }
+    if (i > m_high) m_high = i;
+}
+
 void AccountView::copyTo(EntSystemMemR& out) const {
     out.clear();
     out.RecNo = RecNo;
-    for (int i = 1; i <= m_count; ++i) out.setSlot(i, slot(i));
+    forEachSlot(m_count, [&](int i, std::string_view v) {
+        out.setSlot(i, v);
+        if (slotCut(i)) out.markCut(i);
+    });
 }
 
 void AccountStore::BlockFree::operator()(unsigned char* p) const {
@@ -70,7 +112,8 @@ unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
     std::size_t pad = (0 - reinterpret_cast<std::uintptr_t>(m_free)) & (align - 1);
     if (m_free == nullptr || pad + bytes + kCopyPiece > m_room) {
         // A record never spans two blocks; the tail left in the old block is at most one
-        // record (7.7 kB) or index page (32 kB) against blocks of up to 2 MiB.
+        // record or index page (32 kB) against blocks of up to 2 MiB. A record larger than
+        // that (long values in many slots) gets a block of its own size.
         const std::size_t size = std::max(bytes + kCopyPiece, m_nextBlockBytes);
         void* block = nullptr;
         if (size == kLargePage) {
@@ -105,6 +148,12 @@ unsigned char* AccountStore::reserve(std::size_t bytes, std::size_t align) {
 }
 
 void AccountStore::append(const EntSystemMemR& rec) {
+    // A record of short values only (nearly every one) takes the path below; one that has
+    // held a value of kLongValueMark bytes or more (a cut one is such a value) the other.
+    if (rec.mayHoldLongValues()) [[unlikely]] {
+        appendLong(rec);
+        return;
+    }
     const int used = rec.usedSlots();
     std::size_t bytes = sizeof rec.RecNo + 1 + static_cast<std::size_t>(used);
     for (int i = 1; i <= used; ++i) bytes += rec.slot(i).size();
@@ -125,7 +174,48 @@ void AccountStore::append(const EntSystemMemR& rec) {
         }
         p += v.size();
     }
+    addToIndex(start);
+}
 
+void AccountStore::appendLong(const EntSystemMemR& rec) {
+    const int used = rec.usedSlots();
+    const std::uint32_t cut = rec.cutSlots();
+    std::size_t bytes = sizeof rec.RecNo + 1 + (cut != 0 ? sizeof cut : 0);
+    unsigned flags = static_cast<unsigned>(used) | (cut != 0 ? kStoredCutMark : 0);
+    for (int i = 1; i <= used; ++i) {
+        const std::size_t n = rec.slot(i).size();
+        bytes += n + (n < kLongValueMark ? 1 : 4);
+        if (n >= kLongValueMark) flags |= kStoredLongMark;
+    }
+
+    unsigned char* p = reserve(bytes);
+    unsigned char* const start = p;
+    std::memcpy(p, &rec.RecNo, sizeof rec.RecNo);
+    p += sizeof rec.RecNo;
+    *p++ = static_cast<unsigned char>(flags);
+    if (cut != 0) {
+        std::memcpy(p, &cut, sizeof cut);
+        p += sizeof cut;
+    }
+    for (int i = 1; i <= used; ++i) {
+        const std::string_view v = rec.slot(i);
+        const std::size_t n = v.size();
+        if (n < kLongValueMark) {
+            *p++ = static_cast<unsigned char>(n);
+        } else {
+            *p++ = static_cast<unsigned char>(kLongValueMark);
+            *p++ = static_cast<unsigned char>(n & 0xFF);
+            *p++ = static_cast<unsigned char>((n >> 8) & 0xFF);
+            *p++ = static_cast<unsigned char>((n >> 16) & 0xFF);
+        }
+        // A long value lives in a string with no spare bytes behind it: one exact copy.
+        if (n > 0) std::memcpy(p, v.data(), n);
+        p += n;
+    }
+    addToIndex(start);
+}
+
+void AccountStore::addToIndex(const unsigned char* start) {
     const std::size_t page = m_count >> kIndexPageBits;
     if (page == m_index.size()) {
         // Taken after the record is complete, so the record's copy pieces cannot reach it.
@@ -484,6 +574,7 @@ void AccountDumpWriter::start(const AttrPositionMap& positions, const std::strin
         sh.tail[k] =
             p > kDumpPositions ? std::string("\r\n") : sh.prefix[k] + "\"" + sh.tail[k + 1];
     }
+    // Every value whole, each quote in it doubled.
     sh.lineMax = 12 + prefixBytes + kDumpPositions * (2 * kMaxValueBytes + 1) + 2;
 
     // The dump holds every loaded account: readable by the owner only.

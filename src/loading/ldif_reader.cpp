@@ -160,15 +160,6 @@ Base64Value DecodeValue(std::string_view text, std::string& out) {
     return IsValidUtf8(out) ? Base64Value::kText : Base64Value::kBinary;
 }
 
-// Appends a value. Values are short: a few fixed-size moves (CopyShort) beat both a call
-// of memcpy and the `rep movsq` the compiler makes of a plain append of a slot (whose
-// length it knows to be below 256).
-void AppendValue(std::string& out, std::string_view v) {
-    const std::size_t at = out.size();
-    out.resize(at + v.size());
-    CopyShort(out.data() + at, v.data(), v.size());
-}
-
 void AppendNumber(std::string& out, long long n) {
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, n);
@@ -488,12 +479,8 @@ void LdifReader::processLine(std::string_view line, Entry& e, std::string_view r
                 const std::string_view held = rec.slot(a->pos);
                 if (held.empty()) {
                     rec.setSlot(a->pos, value);
-                } else if (held.size() < kMaxValueBytes) {
-                    v.attrCache1.clear();
-                    AppendValue(v.attrCache1, held);
-                    v.attrCache1 += m_s.settings.entitlementDelim;
-                    v.attrCache1 += value;
-                    rec.setSlot(a->pos, v.attrCache1);
+                } else {
+                    rec.appendToSlot(a->pos, m_s.settings.entitlementDelim, value);
                 }
                 if (a->memberOf && !e.memberOfCounted) {
                     ++v.fieldCount;

@@ -223,6 +223,12 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
         LogIssue(log, "cannot write", paths.accountDump);
     }
 
+    if (s.valuesCut > 0) {
+        log.write("Issue:" + std::string(kDriverName) + ":" + std::to_string(s.valuesCut) +
+                  " value(s) longer than " + std::to_string(kMaxValueBytes) + " bytes cut in " +
+                  s.inputPath + "; the load log " + paths.loadLog + " names them");
+    }
+
     if (s.valueLimitHit) {
         const std::string text = "Attr/Field Count exceeded " + std::to_string(kMaxRecordValues) +
                                  " for Entity: " + std::to_string(app) + " - " + settings.appName +

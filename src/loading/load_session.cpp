@@ -1,5 +1,8 @@
 #include "loading/load_session.h"
 
+#include <string>
+
+#include "base/text.h"
 #include "loading/account_store.h"
 
 namespace qav {
@@ -33,8 +36,35 @@ bool LoadSession::inputAtEnd() {
 void LoadSession::keepAccount() {
     ++v.InScopeCount;
     temp.Data.RecNo = v.InScopeCount;
+    if (temp.Data.cutSlots() != 0) [[unlikely]]
+        logCutValues();
     AppendAccount(stores, app, temp);
     dump.offer(stores[app].accounts);
+}
+
+void LoadSession::logCutValues() {
+    const EntSystemMemR& rec = temp.Data;
+    // The account as the change files would name it: its account name, else its match
+    // value, else its DN; a long name is shown by its start.
+    std::string_view name = rec.slot(positions.namingPos);
+    if (IsBlank(name)) name = rec.slot(positions.matchPos);
+    if (IsBlank(name)) name = rec.slot(v.EntdnIdx);
+    constexpr std::size_t kShown = 200;
+    for (int i = 1; i <= kMaxRecordValues; ++i) {
+        if (!rec.slotCut(i)) continue;
+        ++valuesCut;
+        std::string text = "Issue:qavLoadEntXSystemtoMem:value cut|record ";
+        text += std::to_string(rec.RecNo);
+        text += "|account ";
+        text += name.substr(0, kShown);
+        if (name.size() > kShown) text += "...";
+        text += "|attribute ";
+        text += attrName(i);
+        text += "|longer than " + std::to_string(kMaxValueBytes) + " bytes: the first " +
+                std::to_string(kMaxValueBytes) +
+                " are kept; no change or rollback record is written with this value";
+        loadLog.writeLine(text);
+    }
 }
 
 void LoadSession::countRecordForProgress() {

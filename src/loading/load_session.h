@@ -20,7 +20,6 @@ namespace qav {
 // The working state of one load, shared by the driver and the readers; a fresh one per
 // load. Scan positions and the raw line of the CSV reader are locals of the reader.
 struct xMemLoadVarR {
-    std::string attrCache1;
     std::int32_t fieldCount = 1;  // next value slot
     std::int32_t Count = 1;       // main-loop line counter
     std::int32_t XMLcount = 0;
@@ -115,6 +114,8 @@ public:
     long long recordLine = 0;
     // The record went on over several lines: its line breaks are data.
     bool recordJoined = false;
+    // Values of kept accounts cut to kMaxValueBytes (each has its load-log line).
+    int valuesCut = 0;
     // Writes "zentsysdmp<n>.txt" alongside the load; started once the position map is
     // built, kept only when the load ends with accounts.
     AccountDumpWriter dump;
@@ -136,7 +137,8 @@ public:
         return input.peekFirstByte();
     }
 
-    // A kept record: InScopeCount + 1, RecNo := InScopeCount, appended to the store.
+    // A kept record: InScopeCount + 1, RecNo := InScopeCount, appended to the store. A
+    // value cut to kMaxValueBytes gets a load-log line naming the account and attribute.
     void keepAccount();
     // Counts a record (kept or skipped) for the progress list: scrolled after every 50,
     // cleared after 5500 with "Verbose Display" on.
@@ -145,6 +147,7 @@ public:
     std::string_view attrName(int pos) const;
 
 private:
+    void logCutValues();
     std::string m_pending;
     bool m_hasPending = false;
     std::string m_current;  // holds the pending line while the caller reads it

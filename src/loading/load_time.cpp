@@ -64,7 +64,7 @@ std::string processAttrsLoadTime(const LoadSettings& settings, std::string_view 
                                  const EntSchemaR& row) {
     if (!settings.telRewrite || IsNullValue(value)) return {};
     if (UpperAscii(row.attrSp1.view()) != "TEL") return {};
-    std::string v(value.substr(0, kMaxValueBytes));
+    std::string v(value);
     if (v.size() > 2) {
         if (v.front() == '+') v.erase(0, 1);
         if (StartsWith(v, "64")) {

@@ -19,8 +19,15 @@
 
 namespace qav {
 
-// The longest value a slot keeps; longer values are cut when stored.
-constexpr std::size_t kMaxValueBytes = 255;
+// The longest value kept whole. Directory DNs and entitlement lists of real accounts run to
+// several kilobytes; a longer value is cut to this length, the load log names the account
+// and attribute, and the value is marked cut so that no change or rollback record is ever
+// written from it.
+constexpr std::size_t kMaxValueBytes = std::size_t{64} << 10;
+// Values shorter than this are the common case: the scratch record holds them inline and
+// the store gives them a 1-byte length. Longer ones live in an overflow string and take a
+// 4-byte length in the store (kLongValueMark and three length bytes).
+constexpr std::size_t kLongValueMark = 255;
 // Positions of the attribute position map (only 1..kMaxRecordValues are ever filled).
 constexpr int kMapPositions = 50;
 // The positions the store dump lists per account.
@@ -61,7 +68,7 @@ inline void PrefetchRead(const void* p) {
     asm volatile("" : : "r"(p));
 }
 
-// One account as a reader builds it: RecNo and 30 value slots of up to 255 bytes each.
+// One account as a reader builds it: RecNo and 30 value slots of up to kMaxValueBytes each.
 // Slots are numbered 1..30; slot 0 and slots beyond 30 read as empty, so a position of 0
 // ("no such attribute") gives an empty value without a check at the caller.
 class EntSystemMemR {
@@ -71,20 +78,33 @@ public:
     std::string_view slot(int i) const {
         if (i < 1 || i > kMaxRecordValues) return {};
         const auto k = static_cast<std::size_t>(i - 1);
+        if (m_len[k] == kLongValueMark) [[unlikely]]
+            return m_longValue[k];
         return {m_value[k].data(), m_len[k]};
     }
-    // Stores v cut to 255 bytes; a slot number outside 1..30 is ignored (the readers stop
-    // a record before a 31st value).
+    // Stores v, cut to kMaxValueBytes (the slot is then marked cut); a slot number outside
+    // 1..30 is ignored (the readers stop a record before a 31st value).
     void setSlot(int i, std::string_view v) {
         if (i < 1 || i > kMaxRecordValues) return;
         const auto k = static_cast<std::size_t>(i - 1);
-        const std::size_t n = v.size() < kMaxValueBytes ? v.size() : kMaxValueBytes;
-        CopyShort(m_value[k].data(), v.data(), n);
-        m_len[k] = static_cast<std::uint8_t>(n);
+        if (v.size() < kLongValueMark) [[likely]] {
+            CopyShort(m_value[k].data(), v.data(), v.size());
+            m_len[k] = static_cast<std::uint8_t>(v.size());
+            m_cut &= ~SlotBit(i);
+        } else {
+            setLongSlot(k, v);
+        }
         if (i > m_high) m_high = i;
     }
+    // Adds separator and v to the value of slot i in place (an attribute's values joined
+    // one by one stay linear in their length); past kMaxValueBytes the value is cut and
+    // marked cut, and a slot marked cut takes nothing more.
+    void appendToSlot(int i, std::string_view separator, std::string_view v);
     void clearSlot(int i) {
-        if (i >= 1 && i <= kMaxRecordValues) m_len[static_cast<std::size_t>(i - 1)] = 0;
+        if (i >= 1 && i <= kMaxRecordValues) {
+            m_len[static_cast<std::size_t>(i - 1)] = 0;
+            m_cut &= ~SlotBit(i);
+        }
     }
     // RecNo 0 and every slot empty. Only the lengths are reset: the bytes behind a length
     // are never read, so this is as good as zero-filling the 7.7 kB record.
@@ -92,6 +112,8 @@ public:
         RecNo = 0;
         m_len.fill(0);
         m_high = 0;
+        m_cut = 0;
+        m_longSlots = 0;
     }
     // The highest slot number that holds a value (0 when all are empty).
     int usedSlots() const {
@@ -100,17 +122,60 @@ public:
         return i;
     }
 
+    // Bit i (1..30) set: slot i holds a value that was cut to kMaxValueBytes.
+    std::uint32_t cutSlots() const { return m_cut; }
+    bool slotCut(int i) const { return (m_cut & SlotBit(i)) != 0; }
+    // Marks slot i cut again after it was set from a value derived from a cut one.
+    void markCut(int i) { m_cut |= SlotBit(i); }
+    // Some slot was given a value of kLongValueMark bytes or more since the last clear
+    // (the store then takes its slower path; a short value put in its place later does
+    // not clear this).
+    bool mayHoldLongValues() const { return m_longSlots != 0; }
+    bool holdsLongValues() const { return mayHoldLongValues(); }
+
+    static constexpr std::uint32_t SlotBit(int i) {
+        return i >= 1 && i <= kMaxRecordValues ? std::uint32_t{1} << i : 0;
+    }
+
 private:
-    int m_high = 0;  // no slot above this one has been set since the last clear
-    std::array<std::uint8_t, kMaxRecordValues> m_len{};
+    void setLongSlot(std::size_t k, std::string_view v);
+
+    int m_high = 0;                 // no slot above this one has been set since the last clear
+    std::uint32_t m_cut = 0;        // SlotBit of each slot whose value was cut
+    std::uint32_t m_longSlots = 0;  // SlotBit of each slot given a long value since the clear
+    std::array<std::uint8_t, kMaxRecordValues> m_len{};  // kLongValueMark: in m_longValue
     // One spare byte per slot lets the store copy values in whole 16-byte pieces.
-    std::array<std::array<char, kMaxValueBytes + 1>, kMaxRecordValues> m_value{};
+    std::array<std::array<char, kLongValueMark + 1>, kMaxRecordValues> m_value{};
+    // The values of kLongValueMark bytes or more; their capacity is kept across records.
+    std::array<std::string, kMaxRecordValues> m_longValue;
 };
 
 // The readers' scratch record; the store copies it, so it can be reused for the next line.
 struct xTempSysR {
     EntSystemMemR Data;
 };
+
+// How the store lays out one value: a length byte below kLongValueMark and the bytes, or
+// kLongValueMark, three length bytes (low byte first) and the bytes. Returns where the
+// next value starts.
+inline const unsigned char* NextStoredValue(const unsigned char* p, std::string_view& value) {
+    std::size_t n = *p;
+    if (n != kLongValueMark) [[likely]] {
+        value = {reinterpret_cast<const char*>(p + 1), n};
+        return p + 1 + n;
+    }
+    n = std::size_t{p[1]} | std::size_t{p[2]} << 8 | std::size_t{p[3]} << 16;
+    value = {reinterpret_cast<const char*>(p + 4), n};
+    return p + 4 + n;
+}
+
+// The byte after RecNo in a stored account: the number of slots stored, with
+// kStoredLongMark set when a value of kLongValueMark bytes or more is among them and
+// kStoredCutMark when a 4-byte mask of cut slots (EntSystemMemR::cutSlots) follows.
+constexpr unsigned kStoredCutMark = 0x80;
+constexpr unsigned kStoredLongMark = 0x40;
+constexpr unsigned kStoredCountMask = 0x3F;
+static_assert(kMaxRecordValues <= static_cast<int>(kStoredCountMask));
 
 // A read-only view of one stored account: RecNo and its value slots. It stays valid as
 // long as the store is not cleared (appending never moves stored accounts).
@@ -121,18 +186,31 @@ public:
     AccountView() = default;
     // `record` points at a record laid out by AccountStore::append.
     explicit AccountView(const unsigned char* record)
-        : m_slots(record + sizeof(std::int32_t) + 1), m_count(record[sizeof(std::int32_t)]) {
+        : m_slots(record + sizeof(std::int32_t) + 1),
+          m_count(static_cast<int>(record[sizeof(std::int32_t)] & kStoredCountMask)) {
         std::memcpy(&RecNo, record, sizeof RecNo);
+        m_long = (record[sizeof(std::int32_t)] & kStoredLongMark) != 0;
+        if ((record[sizeof(std::int32_t)] & kStoredCutMark) != 0) [[unlikely]] {
+            std::memcpy(&m_cut, m_slots, sizeof m_cut);
+            m_slots += sizeof m_cut;
+        }
     }
 
     // Slot i (1..30); empty for 0, for slots beyond 30 and for slots never filled.
     std::string_view slot(int i) const {
         if (i < 1 || i > m_count) return {};
         const unsigned char* p = m_slots;
-        for (int k = 1; k < i; ++k) p += 1 + *p;
-        return {reinterpret_cast<const char*>(p + 1), *p};
+        std::string_view v;
+        for (int k = 1; k <= i; ++k) p = NextStoredValue(p, v);
+        return v;
     }
     int usedSlots() const { return m_count; }
+    // As EntSystemMemR::cutSlots: the slots whose value was cut when it was loaded.
+    std::uint32_t cutSlots() const { return m_cut; }
+    bool slotCut(int i) const { return (m_cut & EntSystemMemR::SlotBit(i)) != 0; }
+    // Some value is kLongValueMark bytes or longer (rows built from the account then take
+    // room for values of kMaxValueBytes).
+    bool holdsLongValues() const { return m_long; }
     void copyTo(EntSystemMemR& out) const;
     // Calls f(i, value) for slots 1..min(last, usedSlots()) in order, in one walk of the
     // record (slot(i) starts from the first slot every time).
@@ -140,21 +218,25 @@ public:
     void forEachSlot(int last, F&& f) const {
         const unsigned char* p = m_slots;
         const int n = last < m_count ? last : m_count;
+        std::string_view v;
         for (int i = 1; i <= n; ++i) {
-            f(i, std::string_view(reinterpret_cast<const char*>(p + 1), *p));
-            p += 1 + *p;
+            p = NextStoredValue(p, v);
+            f(i, v);
         }
     }
 
 private:
     const unsigned char* m_slots = nullptr;
     int m_count = 0;
+    std::uint32_t m_cut = 0;
+    bool m_long = false;
 };
 
 // One application's accounts in file order. Values are kept in a byte arena made of
 // blocks that never move: per account RecNo (4 bytes), the number of slots stored
-// (1 byte) and each slot as a length byte followed by its bytes, trailing empty slots
-// left out; a paged index holds where each account starts.
+// (1 byte, kStoredCutMark added when the mask of cut slots follows in 4 bytes) and each
+// slot as NextStoredValue reads it, trailing empty slots left out; a paged index holds
+// where each account starts.
 class AccountStore {
 public:
     AccountStore() = default;
@@ -190,8 +272,11 @@ public:
         return m_index[i >> kIndexPageBits][i & kIndexPageMask];
     }
     static std::size_t recordBytes(const unsigned char* record) {
+        const unsigned flags = record[sizeof(std::int32_t)];
         const unsigned char* p = record + sizeof(std::int32_t) + 1;
-        for (int k = record[sizeof(std::int32_t)]; k > 0; --k) p += 1 + *p;
+        if ((flags & kStoredCutMark) != 0) p += sizeof(std::uint32_t);
+        std::string_view v;
+        for (unsigned k = flags & kStoredCountMask; k > 0; --k) p = NextStoredValue(p, v);
         return static_cast<std::size_t>(p - record);
     }
 
@@ -255,6 +340,9 @@ private:
     // `bytes` at a multiple of `align` (a power of two, at most 16) with kCopyPiece spare
     // bytes behind.
     unsigned char* reserve(std::size_t bytes, std::size_t align = 1);
+    // append for a record that may hold long or cut values.
+    void appendLong(const EntSystemMemR& rec);
+    void addToIndex(const unsigned char* start);
 
     // Gives a block of kLargePage back through GiveLargeBlock, frees any other.
     struct BlockFree {

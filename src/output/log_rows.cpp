@@ -34,8 +34,8 @@ int Rule1PosInApp(const RowSources& src, int app) {
 }
 
 // A row written in place into room reserved beforehand for the most it can take (a log
-// row's fields are few and a value is at most 255 bytes, twice that with every quote in it
-// doubled), so no field checks for room. Quoted fields double the quotes they hold, and
+// row's fields are few and a value twice its length with every quote in it doubled; see
+// RowValueBytes), so no field checks for room. Quoted fields double the quotes they hold, and
 // values from an export (cells) that a spreadsheet would run as formulas get the guard.
 // Each call keeps the position in a local while it writes: a byte stored through a
 // member pointer would make the compiler read the pointer again after every byte.
@@ -187,6 +187,16 @@ private:
     std::size_t m_used;
     RowCursor m_cursor;
 };
+
+// The longest value a row of these two accounts can hold: nearly every account holds
+// short values only, and its rows keep to room sized for those.
+std::size_t RowValueBytes(RecordRef a, RecordRef b) {
+    return a.holdsLongValues() || b.holdsLongValues() ? kMaxValueBytes : kLongValueMark - 1;
+}
+// The room for a row of `values` values with `fixed` bytes besides them.
+std::size_t RowRoom(std::size_t fixed, std::size_t values, RecordRef a, RecordRef b) {
+    return fixed + values * QuotedFieldRoom(RowValueBytes(a, b));
+}
 
 // How a missing dn attribute shows in a row: as "" or as an empty field.
 enum class MissingDn { QuotedEmpty, EmptyField };
@@ -417,9 +427,9 @@ LogRowParts::LogRowParts(const RowSources& sources, int app)
             }
             // Every kind has at most 10 values and 16 fields; one more byte for a direction
             // letter other than A and B.
-            m_maxRowBytes = std::max(m_maxRowBytes, m_head[d][k].size() + 1 + m_tail[d][k].size() +
-                                                        16 * (m_delim.size() + 2) +
-                                                        10 * QuotedFieldRoom(kMaxValueBytes));
+            m_fixedRowBytes =
+                std::max(m_fixedRowBytes,
+                         m_head[d][k].size() + 1 + m_tail[d][k].size() + 16 * (m_delim.size() + 2));
         }
     }
 }
@@ -444,13 +454,14 @@ ReportResult LogRowParts::write(ReportSink sink, char primarySide, RecordRef a, 
 ReportResult LogRowParts::write(ReportSink sink, char primarySide, Kind kind, RecordRef a,
                                 RecordRef b) const {
     const ReportChannel channel = kind == kOrphan ? kChannelMatchOrphans : kChannelGenLog;
-    WriteChannelLineAt(sink, channel, m_maxRowBytes,
+    WriteChannelLineAt(sink, channel, RowRoom(m_fixedRowBytes, kRowValues, a, b),
                        [&](char* at) { return formatAt(primarySide, kind, a, b, at); });
     return ReportWriteStatus(sink.output);
 }
 
 void LogRowParts::appendMatchRow(char primarySide, RecordRef a, RecordRef b, RowBuffer& out) const {
-    out.commit(formatAt(primarySide, kMatch, a, b, out.reserve(m_maxRowBytes)));
+    out.commit(formatAt(primarySide, kMatch, a, b,
+                        out.reserve(RowRoom(m_fixedRowBytes, kRowValues, a, b))));
 }
 
 char* LogRowParts::formatAt(char primarySide, Kind kind, RecordRef a, RecordRef b, char* at) const {
@@ -494,9 +505,10 @@ ReportResult BusRuleRow(ReportSink sink, const RowSources& sources, int app, Rec
     const std::string d = ReportDelimiter(sources.project);
     const std::string_view s1 = SystemName(sources, 1);
     const std::string_view sx = SystemName(sources, app);
-    // 17 fields, 10 of them values of at most 255 bytes; quotes in any text are doubled.
-    const std::size_t maxBytes = 1 + 2 * (s1.size() + sx.size() + filter.size() + message.size()) +
-                                 17 * (d.size() + 2) + 10 * QuotedFieldRoom(kMaxValueBytes);
+    // 17 fields, 10 of them values; quotes in any text are doubled.
+    const std::size_t maxBytes = RowRoom(
+        1 + 2 * (s1.size() + sx.size() + filter.size() + message.size()) + 17 * (d.size() + 2), 10,
+        a, b);
     WriteChannelLineAt(sink, kChannelBusRules, maxBytes, [&](char* at) {
         RowCursor row(at, d);
         row.raw("A").q(s1).q(sx).q(filter);

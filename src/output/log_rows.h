@@ -126,7 +126,9 @@ private:
     // where it ends.
     char* formatAt(char primarySide, Kind kind, RecordRef a, RecordRef b, char* at) const;
     std::string m_delim;
-    std::size_t m_maxRowBytes = 0;  // the most any row takes (values are at most 255 bytes)
+    // Every kind has at most kRowValues values; the most any row takes besides them.
+    static constexpr std::size_t kRowValues = 10;
+    std::size_t m_fixedRowBytes = 0;
     IdentityPositions m_posA;
     IdentityPositions m_posX;
     // Per direction (0 'A', 1 'B') and kind: the first four fields as the row starts, and

@@ -52,6 +52,25 @@ void AppendCommentLine(std::string& out, std::string_view head, std::string_view
     }
 }
 
+// The system-log line for a change and rollback record left out because a value it would
+// hold was cut at load.
+void LogCutRecordSkipped(ReportSink sink, const RowSources& sources, const RectChange& finding,
+                         std::string_view account) {
+    constexpr std::size_t kShown = 200;
+    std::string text = "Issue:RectiFileProcess:no change or rollback record for App";
+    text += std::to_string(finding.app);
+    text += ' ';
+    text += sources.project.ent.systemname[static_cast<std::size_t>(finding.app)].view();
+    text += " account ";
+    text += account.substr(0, kShown);
+    if (account.size() > kShown) text += "...";
+    text += " attribute ";
+    text += finding.attrName;
+    text += ": a value it would hold is longer than " + std::to_string(kMaxValueBytes) +
+            " bytes and was cut at load";
+    sink.log.write(text);
+}
+
 // Creates, fills and closes one control file; a failure is recorded for the run.
 ReportResult WriteControlFile(ReportSink sink, const std::string& path, const std::string& infile,
                               const std::string& columns) {
@@ -136,6 +155,10 @@ ReportResult RectiFileProcess(ReportSink sink, const RowSources& sources, const 
         // Without a dn there is no entry to name: an empty "dn:" would address the
         // directory's root entry instead.
         if (dnPos == 0 || IsBlank(dn)) return ReportWriteStatus(sink.output);
+        if (finding.valueCut || rec.slotCut(dnPos)) [[unlikely]] {
+            LogCutRecordSkipped(sink, sources, finding, dn);
+            return ReportWriteStatus(sink.output);
+        }
         // Each file gets its entry as one block of lines (one write instead of one per
         // line), built in a buffer kept for the run.
         thread_local std::string block;
@@ -176,6 +199,11 @@ ReportResult RectiFileProcess(ReportSink sink, const RowSources& sources, const 
     // Values go in as they are (no spreadsheet guard: these lines are loaded into the
     // application), their quotes doubled so that a value holding the delimiter, a quote or a
     // line break loads as one field.
+    if (finding.valueCut || rec.cutSlots() != 0) [[unlikely]] {
+        LogCutRecordSkipped(sink, sources, finding,
+                            rec.slot(IdentityPositionsOf(sources, app).account));
+        return ReportWriteStatus(sink.output);
+    }
     const std::string_view delim = RectDelimiter(type);
     std::string changeLine;
     std::string rollbackLine;

@@ -38,11 +38,17 @@ struct RectChange {
     std::string_view change;
     std::string_view message;
     std::int32_t entryNo = 0;
+    // `current` or `change` was cut at load (longer than kMaxValueBytes): no record may be
+    // written with it.
+    bool valueCut = false;
 };
 
 // `RectiFileProcess`: one change record and its rollback record for the finding; `rec` is
 // the application's account. Directory applications without a dn attribute (or an account
-// without a dn value) get nothing. Returns the run's write status.
+// without a dn value) get nothing. Nor does a finding whose record would hold a value cut at
+// load (its value, its change, the dn, or for a delimited file any value of the account):
+// applied, it would put a shortened value into the application; the system log names the
+// account and attribute instead. Returns the run's write status.
 ReportResult RectiFileProcess(ReportSink sink, const RowSources& sources, const RectChange& finding,
                               RecordRef rec);
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/log_rows.h"
@@ -209,6 +211,105 @@ TEST_F(BusRulesTest, DataFlowFindingsByDirectionAndValues) {
     EXPECT_EQ(Change(2), change2);
     EXPECT_EQ(Rollback(2), rollback2);
     EXPECT_EQ(Change(3), "");
+}
+
+// Long values reach the change files whole; a finding whose record would carry a value cut
+// at load (the new value, the old one, the dn, or any value of a delimited line) gets no
+// change or rollback record, only its business-rule row and a system-log line.
+TEST_F(BusRulesTest, ValuesCutAtLoadNeverReachAChangeFile) {
+    const std::string big(4096, 'b');
+    const std::string whole(kMaxValueBytes, 'w');
+    const std::string tooLong(kMaxValueBytes + 1, 'c');
+    struct Case {
+        const char* what;
+        int app;
+        int slot;  // the slot of b given `value` (App1's title when 0)
+        std::string value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a 4 KiB new value", 3, 0, big, true},
+        {"a 64 KiB new value", 3, 0, whole, true},
+        {"a 64 KiB old value", 3, 5, whole, true},
+        {"a 64 KiB dn", 3, 1, "CN=" + whole.substr(3), true},
+        {"a cut new value", 3, 0, tooLong, false},
+        {"a cut old value", 3, 5, tooLong, false},
+        {"a cut dn", 3, 1, "CN=" + tooLong, false},
+        {"a cut value elsewhere in an LDIF record", 3, 6, tooLong, true},
+        {"a 64 KiB value in a delimited line", 2, 2, whole, true},
+        {"a cut value elsewhere in a delimited line", 2, 2, tooLong, false},
+    };
+    std::size_t skipped = 0;
+    std::array<std::size_t, 4> written{};
+    std::vector<std::pair<int, std::string>> changeExpected;
+    std::vector<std::pair<int, std::string>> rollbackExpected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewRun();
+        ctx.project.schemaMap = {};
+        MapRow(c.app, 1, c.app == 3 ? "title#title" : "title#jobTitle", "IDV", "sync", "ignore");
+        EntSystemMemR ra = a;
+        EntSystemMemR rb = c.app == 3 ? b3 : b2;
+        (c.slot == 0 ? ra : rb).setSlot(c.slot == 0 ? 5 : c.slot, c.value);
+        qavBusRuleProcess(ctx.runRecords(), c.app, ra, rb);
+        if (!c.written) {
+            ++skipped;
+            continue;
+        }
+        ++written[static_cast<std::size_t>(c.app)];
+        // The new value and the old one, whole.
+        const std::string newValue(ra.slot(5));
+        const std::string oldValue(rb.slot(c.app == 3 ? 5 : 4));
+        if (c.app == 3) {
+            const std::string head = "dn: " + std::string(rb.slot(1)) +
+                                     "\r\nchangetype: modify\r\nreplace: title\r\ntitle: ";
+            changeExpected.emplace_back(3, head + newValue + "\r\n");
+            rollbackExpected.emplace_back(3, head + oldValue + "\r\n");
+        } else {
+            const std::string head =
+                Quoted(rb.slot(1)) + ";" + Quoted(rb.slot(2)) + ";" + Quoted(rb.slot(3)) + ";";
+            changeExpected.emplace_back(2, head + Quoted(newValue) + ";");
+            rollbackExpected.emplace_back(2, head + Quoted(oldValue) + ";");
+        }
+    }
+    CloseFiles();
+    for (int app : {2, 3}) {
+        SCOPED_TRACE(app);
+        const std::string change = Change(app);
+        const std::string rollback = Rollback(app);
+        // No byte of a cut value in either file, and one record per finding written.
+        EXPECT_EQ(change.find(std::string(1000, 'c')), std::string::npos);
+        EXPECT_EQ(rollback.find(std::string(1000, 'c')), std::string::npos);
+        const std::string recordEnd = app == 3 ? "-\r\n\r\n" : "\r\n";
+        std::size_t records = 0;
+        for (std::size_t at = change.find(recordEnd); at != std::string::npos;
+             at = change.find(recordEnd, at + recordEnd.size())) {
+            ++records;
+        }
+        EXPECT_EQ(records, written[static_cast<std::size_t>(app)]);
+    }
+    for (const auto& [app, text] : changeExpected) {
+        EXPECT_NE(Change(app).find(text), std::string::npos) << text.substr(0, 80);
+    }
+    for (const auto& [app, text] : rollbackExpected) {
+        EXPECT_NE(Rollback(app).find(text), std::string::npos) << text.substr(0, 80);
+    }
+    // Every finding has its business-rule row; every record left out its system-log line.
+    const std::string rows = BusRules();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), static_cast<long>(std::size(cases)));
+    const std::string log = SystemLogText();
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("Issue:RectiFileProcess:no change or rollback record for App");
+         at != std::string::npos;
+         at = log.find("Issue:RectiFileProcess:no change or rollback record for App", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, skipped);
+    EXPECT_NE(log.find("no change or rollback record for App3 Corp AD account CN=cccc"),
+              std::string::npos);
+    EXPECT_NE(log.find("no change or rollback record for App2 HR DB account alee attribute "
+                       "jobTitle: a value it would hold is longer than 65536 bytes"),
+              std::string::npos);
 }
 
 // One finding each way against a directory application in a cascade run: the LDIF

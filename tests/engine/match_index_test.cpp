@@ -162,6 +162,60 @@ TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForEveryCode) {
     EXPECT_GT(tally.outersWithDuplicates, tally.outers / 10);
 }
 
+// Values are compared whole: two long values that agree in their first few hundred bytes
+// (or kilobytes) are different values, and equal ones match in any case.
+TEST_F(MatchIndexTest, LongValuesMatchOnlyWhenTheWholeValuesAreEqual) {
+    struct Case {
+        std::string app1;
+        std::string app2;
+        bool match;
+    };
+    const std::string head(300, 'm');
+    // With the case number in front, values of exactly kMaxValueBytes.
+    const std::string big(kMaxValueBytes - 3, 'g');
+    const Case cases[] = {
+        {head + "a@x", head + "a@x", true},
+        {head + "a@x", head + "b@x", false},  // the same first 300 bytes
+        {head + "a@x", head + "A@X", true},   // case ignored
+        {std::string(255, 'q') + "1", std::string(255, 'q') + "2", false},
+        {big + "a", big + "A", true},
+        {big + "a", big + "b", false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Each case's values start with its own number: no two cases can match.
+        const std::string tag = std::to_string(i) + "-";
+        AddAccount(1, {{"dn", ("cn=u" + std::to_string(i)).c_str()},
+                       {"mail", (tag + cases[i].app1).c_str()}});
+        AddAccount(2, {{"email", (tag + cases[i].app2).c_str()}});
+    }
+    SetRule(1, "mail#email");
+    ASSERT_EQ(qavReportEntAEntBinit(ctx.project, ctx.stores, ctx.run, ctx.stats, ctx.syslog, 2),
+              kRulesReady);
+    MatchRules rules = MatchRules::Of(ctx.run, ctx.report.options, 2);
+    rules.strictCase = false;
+
+    const AccountStore& app1 = ctx.stores[1].accounts;
+    const AccountStore& app2 = ctx.stores[2].accounts;
+    MatchCandidateIndex index;
+    index.build(rules, MatchDirection::kApp1Outer, app2);
+    EntSystemMemR copy;
+    std::vector<std::uint32_t> nested;
+    std::vector<std::uint32_t> indexed;
+    std::vector<std::uint32_t> scratch;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        PrepareOuterCopy(rules, MatchDirection::kApp1Outer, MatchUpper::kAsciiOrEmpty, app1[i],
+                         copy);
+        NestedScanMatches(rules, MatchDirection::kApp1Outer, copy, app2, nested);
+        IndexedMatches(index, copy, app2, indexed, scratch);
+        const std::vector<std::uint32_t> expected =
+            cases[i].match ? std::vector<std::uint32_t>{static_cast<std::uint32_t>(i)}
+                           : std::vector<std::uint32_t>{};
+        EXPECT_EQ(nested, expected);
+        EXPECT_EQ(indexed, expected);
+    }
+}
+
 TEST_F(MatchIndexTest, IndexGivesTheNestedScanMatchesForCompiledRules) {
     const std::uint32_t seed = 7321;
     SCOPED_TRACE("seed " + std::to_string(seed));

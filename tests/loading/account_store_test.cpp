@@ -168,37 +168,103 @@ TEST_F(AccountStoreTest, SecondInitFreesFirstContentAndReleaseEmpties) {
     EXPECT_EQ(State(3), kStoreNoInput);
 }
 
-TEST_F(AccountStoreTest, StoredValuesAreCutAndSlotsReadBack) {
+TEST_F(AccountStoreTest, StoredValuesAreWholeUpTo64KiBAndSlotsReadBack) {
     const std::string longValue(300, 'v');
     const std::string exact(255, 'e');
+    const std::string short254(254, 's');
+    const std::string whole(kMaxValueBytes, 'w');
+    const std::string tooLong(kMaxValueBytes + 1, 'c');
     EntSystemMemR rec;
     rec.RecNo = 42;
     rec.setSlot(1, longValue);
     rec.setSlot(2, exact);
     rec.setSlot(4, "four");  // slot 3 stays empty
+    rec.setSlot(5, short254);
+    rec.setSlot(6, whole);
+    rec.setSlot(7, tooLong);
     rec.setSlot(30, "last");
     rec.setSlot(31, "beyond");  // no such slot
-    EXPECT_EQ(rec.slot(1).size(), 255U);
+    EXPECT_EQ(rec.slot(1), longValue);
+    EXPECT_EQ(rec.slot(7).size(), kMaxValueBytes);
+    EXPECT_EQ(rec.cutSlots(), EntSystemMemR::SlotBit(7));
 
     AccountStore store;
     store.append(rec);
     const AccountView v = store[0];
     EXPECT_EQ(v.RecNo, 42);
-    EXPECT_EQ(v.slot(1), longValue.substr(0, 255));
+    EXPECT_EQ(v.slot(1), longValue);
     EXPECT_EQ(v.slot(2), exact);
     EXPECT_EQ(v.slot(3), "");
     EXPECT_EQ(v.slot(4), "four");
+    EXPECT_EQ(v.slot(5), short254);
+    EXPECT_EQ(v.slot(6), whole);
+    EXPECT_EQ(v.slot(7), tooLong.substr(0, kMaxValueBytes));
     EXPECT_EQ(v.slot(29), "");
     EXPECT_EQ(v.slot(30), "last");
     EXPECT_EQ(v.slot(0), "");
     EXPECT_EQ(v.slot(31), "");
+    EXPECT_EQ(v.usedSlots(), 30);
+    EXPECT_EQ(v.cutSlots(), EntSystemMemR::SlotBit(7));
+    EXPECT_TRUE(v.slotCut(7));
+    EXPECT_FALSE(v.slotCut(6));
 
     EntSystemMemR copy;
     copy.setSlot(3, "stale");
     v.copyTo(copy);
     EXPECT_EQ(copy.RecNo, 42);
     EXPECT_EQ(copy.slot(3), "");
+    EXPECT_EQ(copy.slot(6), whole);
     EXPECT_EQ(copy.slot(30), "last");
+    // A copy still knows which value was cut.
+    EXPECT_EQ(copy.cutSlots(), EntSystemMemR::SlotBit(7));
+
+    // A short value in a slot that held a cut one is whole again; clear forgets every cut.
+    rec.setSlot(7, "short");
+    EXPECT_EQ(rec.cutSlots(), 0U);
+    rec.setSlot(7, tooLong);
+    rec.clear();
+    EXPECT_EQ(rec.cutSlots(), 0U);
+    EXPECT_EQ(rec.slot(7), "");
+}
+
+// Accounts of short values only take a 1-byte length per value; the record after a long
+// one reads back whole too.
+TEST_F(AccountStoreTest, ShortAndLongAccountsSideBySide) {
+    struct Case {
+        std::size_t bytes;
+        std::size_t lengthBytes;  // the length in front of the value
+    };
+    const Case cases[] = {{0, 1},
+                          {10, 1},
+                          {254, 1},
+                          {255, 4},
+                          {4096, 4},
+                          {kMaxValueBytes, 4},
+                          {kMaxValueBytes + 1, 4}};
+    AccountStore store;
+    EntSystemMemR rec;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        rec.clear();
+        rec.RecNo = static_cast<std::int32_t>(i);
+        rec.setSlot(1, "id");
+        rec.setSlot(2, std::string(cases[i].bytes, 'x'));
+        rec.setSlot(3, "end");
+        store.append(rec);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].bytes);
+        const AccountView v = store[i];
+        const bool cut = cases[i].bytes > kMaxValueBytes;
+        const std::size_t kept = std::min(cases[i].bytes, kMaxValueBytes);
+        EXPECT_EQ(v.RecNo, static_cast<std::int32_t>(i));
+        EXPECT_EQ(v.slot(1), "id");
+        EXPECT_EQ(v.slot(2), std::string(kept, 'x'));
+        EXPECT_EQ(v.slot(3), "end");
+        EXPECT_EQ(v.slotCut(2), cut);
+        // RecNo, the slot count, the mask of cut slots when there is one, and the values.
+        EXPECT_EQ(AccountStore::recordBytes(store.recordStart(i)),
+                  4 + 1 + (cut ? 4 : 0) + (1 + 2) + cases[i].lengthBytes + kept + (1 + 3));
+    }
 }
 
 TEST_F(AccountStoreTest, StoreCopiesAreIndependentOfScratchAndNeverMove) {

@@ -482,7 +482,8 @@ TEST_F(LdifReaderTest, BadInputLosesNothingAndCrashesNothing) {
          kLoadDone,
          {"a"},
          2},
-        {"a value of 1 MB folded over 14,000 lines", huge, kLoadDone, {"big"}, 1},
+        // Its entry's line and the line naming the value cut to 64 KiB.
+        {"a value of 1 MB folded over 14,000 lines", huge, kLoadDone, {"big"}, 2},
         {"binary bytes", binary, kLoadDone, {std::string("b\0\xff\x13\r\x01in", 8), "next"}, 2},
         {"an empty file", "", kLoadNoRecords, {}, 0},
     };
@@ -511,7 +512,7 @@ TEST_F(LdifReaderTest, BadInputLosesNothingAndCrashesNothing) {
     }
 }
 
-TEST_F(LdifReaderTest, LongValuesAreCutAt255InTheStoreOnly) {
+TEST_F(LdifReaderTest, LongValuesAreKeptWholeInTheStore) {
     App(2, "LDAP", "LDIF");
     const std::string tel(200, '7');
     Input("export.ldif",
@@ -519,9 +520,9 @@ TEST_F(LdifReaderTest, LongValuesAreCutAt255InTheStoreOnly) {
               "\ntelephoneNumber: " + tel + "\ntelephoneNumber: " + tel + "\ntelephoneNumber: 3\n");
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
     const Texts s = Slots(2, 0);
-    EXPECT_EQ(s.at(7), std::string(255, 'd'));
-    // The multi-valued slot grows to its bound and keeps no more.
-    EXPECT_EQ(s.at(5), (tel + ";" + tel).substr(0, 255));
+    EXPECT_EQ(s.at(7), std::string(300, 'd'));
+    // The multi-valued slot keeps every value.
+    EXPECT_EQ(s.at(5), tel + ";" + tel + ";3");
     const std::string exported = OutputLines("zentloadfilexport2.txt").at(1);
     EXPECT_NE(exported.find(tel + ";" + tel + ";3"), std::string::npos);
     EXPECT_NE(exported.find(std::string(300, 'd')), std::string::npos);

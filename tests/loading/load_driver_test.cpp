@@ -521,7 +521,13 @@ TEST_F(LoadDriverTest, ByteValuesAndHugeLinesPassThrough) {
 
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
     ASSERT_EQ(Stored(2), 3U);
-    EXPECT_EQ(Slots(2, 0), (std::vector<std::string>{"u1", huge.substr(0, 255), "Lee"}));
+    EXPECT_EQ(Slots(2, 0), (std::vector<std::string>{"u1", huge.substr(0, kMaxValueBytes), "Lee"}));
+    // The value of more than 64 KiB is cut, and the load log says so.
+    EXPECT_EQ(OutputLines("zentloadfilelog2.txt"),
+              (std::vector<std::string>{
+                  "Issue:qavLoadEntXSystemtoMem:value cut|record 1|account u1|attribute note|"
+                  "longer than 65536 bytes: the first 65536 are kept; no change or rollback "
+                  "record is written with this value"}));
     EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", nul, latin}));
     EXPECT_EQ(Slots(2, 2), (std::vector<std::string>{"u3", "x", "\xc3\x28"}));
     // The export copy keeps whole fields.

@@ -31,6 +31,7 @@ struct DirAccount {
     const char* sn;
     const char* phone;
     const char* description;
+    const char* parent = "ou=people,dc=example,dc=com";
 };
 
 // One value App1 would write into the directory: account index, attribute, new value.
@@ -47,10 +48,17 @@ struct TableChange {
     const char* value;
 };
 
+// An account whose DN is longer than 300 bytes (two units with long names; the directory
+// keeps each name of a DN short), and a value of 4 KiB (an entitlement list).
+const std::string kLongUnit = "ou=" + std::string(130, 'b') + ",ou=people,dc=example,dc=com";
+const std::string kLongParent = "ou=" + std::string(130, 'a') + "," + kLongUnit;
+const std::string kLongDescription = "groups:" + std::string(4089, 'g');
+
 const DirAccount kDirAccounts[] = {
     {"ann", "Ann", "Lee", "", "temp"},
     {"bob", "Bob", "Stone", "+1 555 0101", " lead"},
     {"cy", "Cy", "Ng", "+1 555 0102", "ok"},
+    {"dee", "Dee", "Long", "+1 555 0103", "short", kLongParent.c_str()},
 };
 const DirChange kDirChanges[] = {
     {0, "givenName", "Anne"},               // replaced
@@ -58,6 +66,8 @@ const DirChange kDirChanges[] = {
     {0, "description", "null"},             // deleted: the rollback puts it back
     {1, "sn", "Stoner"},
     {1, "description", "lead"},  // the rollback restores the leading blank
+    {3, "sn", "Longer"},         // found by its long DN
+    {3, "description", kLongDescription.c_str()},
 };
 const char* const kDirAttrs[] = {"dn", "uid", "givenName", "sn", "telephoneNumber", "description"};
 
@@ -70,7 +80,7 @@ const TableChange kTableChanges[] = {{0, "mail", "ann.lee@x.org"}, {2, "last", "
 const char* const kTableColumns[] = {"empno", "login", "first", "last", "mail"};
 
 std::string Dn(const DirAccount& a) {
-    return std::string("uid=") + a.uid + ",ou=people,dc=example,dc=com";
+    return std::string("uid=") + a.uid + "," + a.parent;
 }
 
 EntSystemMemR DirRecord(const DirAccount& a) {
@@ -132,6 +142,11 @@ TEST(ApplyFilesTest, WritesDirectoryAndTableChangeFiles) {
         "dn: dc=example,dc=com\nobjectClass: dcObject\nobjectClass: organization\no: Example\n"
         "dc: example\n\ndn: ou=people,dc=example,dc=com\nobjectClass: organizationalUnit\n"
         "ou: people\n\n";
+    for (const std::string& unit : {kLongUnit, kLongParent}) {
+        seed += "dn: " + unit +
+                "\nobjectClass: organizationalUnit\nou: " + unit.substr(3, unit.find(',') - 3) +
+                "\n\n";
+    }
     for (const DirAccount& a : kDirAccounts) {
         const EntSystemMemR rec = DirRecord(a);
         seed += LdifLine("dn", rec.slot(1)) + "\nobjectClass: inetOrgPerson\n";
