@@ -39,7 +39,8 @@ demo: build
 		echo "The desktop program was not built (Qt 6 was not found)."; \
 	elif [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		echo "Opening the desktop program on the demo project (close it to finish)"; \
-		cd "$(abspath $(DEMO))" && "$$gui"; \
+		cd "$(abspath $(DEMO))" && "$$gui" || \
+			echo "The desktop program could not open on this display; the demo run is done."; \
 	else \
 		echo "No display here. To open the desktop program on the demo project, run:"; \
 		echo "    cd $(abspath $(DEMO)) && $$gui"; \

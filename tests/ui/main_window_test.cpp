@@ -468,6 +468,28 @@ private slots:
         }
     }
 
+    void matchingListsStoreTheFirstCondition() {
+        DemoCopy demo;
+        Program prog;
+        prog.window.show();
+        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        auto* app1 = prog.find<QComboBox>("TN1MatchIDVComboBox2");
+        auto* app = prog.find<QComboBox>("TN1MatchAppComboBox2");
+        QCOMPARE(app1->currentText(), QStringLiteral("workforceID"));
+        QCOMPARE(app->currentText(), QStringLiteral("employeeID"));
+        QCOMPARE(app1->itemText(0), QStringLiteral("-"));
+        const int mail = app1->findText(QStringLiteral("mail"));
+        QVERIFY(mail > 0);
+        app1->setCurrentIndex(mail);
+        emit app1->activated(mail);  // as the user's choice
+        QCOMPARE(prog.ctx.project.matchRules.sets[2].cell[3].str(), std::string("mail#employeeID"));
+        QCOMPARE(prog.ctx.project.matchRules.sets[2].MatchNo.str(), std::string("2"));
+        QCOMPARE(prog.ctx.project.matchRules.sets[2].cell[1].str(), std::string("AD"));
+        QCOMPARE(int(prog.ctx.project.state.ProjectModified), 1);
+        prog.host.scriptAnswers({false});
+        prog.window.close();
+    }
+
     void typeListsIgnoreTheWheelUnlessFocused() {
         DemoCopy demo;
         Program prog;
