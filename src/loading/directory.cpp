@@ -30,27 +30,35 @@ bool IsBlankChar(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Writes the squeezed `text` to `out` (room for text.size() bytes); returns the end.
-char* Squeeze(std::string_view text, char* out) {
+// Writes the squeezed `text` to `out` (room for text.size() bytes); returns its length,
+// with kNotAscii set when a byte is not ASCII.
+constexpr std::size_t kNotAscii = std::size_t{1} << 63;
+std::size_t Squeeze(std::string_view text, char* out) {
+    char* const start = out;
+    unsigned high = 0;
     for (char c : text) {
         if (IsBlankChar(c)) continue;
+        high |= static_cast<unsigned char>(c);
         *out++ = kUpper[static_cast<unsigned char>(c)];
     }
-    return out;
+    return static_cast<std::size_t>(out - start) | (high >= 0x80 ? kNotAscii : 0);
 }
 
 void AssignSqueezed(std::string& out, std::string_view text) {
     // Most DNs fit the stack buffer: squeezed there, they are copied once.
     char buf[256];
+    std::size_t squeezed = 0;
     if (text.size() <= sizeof buf) {
-        out.assign(buf, static_cast<std::size_t>(Squeeze(text, buf) - buf));
+        squeezed = Squeeze(text, buf);
+        out.assign(buf, squeezed & ~kNotAscii);
     } else {
         out.resize(text.size());
-        out.resize(static_cast<std::size_t>(Squeeze(text, out.data()) - out.data()));
+        squeezed = Squeeze(text, out.data());
+        out.resize(squeezed & ~kNotAscii);
     }
     // Accented letters of a DN ("ou=Société") compare in any case as ASCII ones do; the
     // length stays, so this is done in place.
-    if (MayHaveSmallLetters(out)) UpperUtf8To(out, out.data());
+    if ((squeezed & kNotAscii) != 0) UpperUtf8To(out, out.data());
 }
 
 // A configured context as it is compared. Its blanks go too: the DN loses its own, so a
