@@ -3,7 +3,9 @@
 // both times, their ratio (target: load at most 10 x wc) and the store's bytes against
 // the export's bytes (target: at most 1.5). With --ldif the export is a directory export
 // (LDIF, one entry of 15 lines per account, read by a directory application; target: load
-// at most 12 x wc).
+// at most 12 x wc). With --utf16 the CSV export is written in UTF-16 LE with a byte-order
+// mark, as some directory export tools write it: the loader converts it to UTF-8 as it
+// reads, so its ratio shows what the conversion costs (same target).
 //
 //   load_bench                        generate 1,000,000 x 10 in a temporary project, run
 //   load_bench --accounts N           the same with N accounts
@@ -13,6 +15,7 @@
 //   load_bench --ldif ...             any of the above with an LDIF export (FILE: entries
 //                                     below ou=people,dc=example,dc=com with the attributes
 //                                     of kLdifSchema)
+//   load_bench --utf16 ...            any of the CSV forms with the export in UTF-16 LE
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -110,12 +113,30 @@ bool GenerateLdif(const std::string& path, long long accounts) {
     return static_cast<bool>(out.flush());
 }
 
+// The export written in UTF-16 LE (with its mark) instead of ASCII.
+bool g_utf16 = false;
+
+// `ascii` as UTF-16 LE.
+std::string Utf16Le(const std::string& ascii) {
+    std::string out;
+    out.reserve(ascii.size() * 2);
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 bool Generate(const std::string& path, long long accounts) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     Rng rng;
     std::string line;
-    out << kHeader << "\r\n";
+    if (g_utf16) {
+        out << "\xFF\xFE" << Utf16Le(std::string(kHeader) + "\r\n");
+    } else {
+        out << kHeader << "\r\n";
+    }
     char num[32];
     for (long long i = 1; i <= accounts; ++i) {
         const char* g = rng.pick(kGiven);
@@ -143,7 +164,11 @@ bool Generate(const std::string& path, long long accounts) {
         line += num;
         line += (rng.next() % 10 == 0) ? "disabled" : "active";
         line += "\r\n";
-        out << line;
+        if (g_utf16) {
+            out << Utf16Le(line);
+        } else {
+            out << line;
+        }
     }
     return static_cast<bool>(out.flush());
 }
@@ -152,6 +177,12 @@ std::vector<std::string> HeaderNames(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string header;
     std::getline(in, header);
+    if (header.size() >= 2 && header[0] == '\xFF' && header[1] == '\xFE') {
+        // UTF-16 LE of ASCII names: every other byte, after the mark.
+        std::string names;
+        for (std::size_t i = 2; i < header.size(); i += 2) names += header[i];
+        header = names;
+    }
     if (!header.empty() && header.back() == '\r') header.pop_back();
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -236,6 +267,9 @@ int main(int argc, char** argv) {
     const auto ldifFlag = std::find(args.begin(), args.end(), "--ldif");
     const bool ldif = ldifFlag != args.end();
     if (ldif) args.erase(ldifFlag);
+    const auto utf16Flag = std::find(args.begin(), args.end(), "--utf16");
+    g_utf16 = utf16Flag != args.end() && !ldif;
+    if (utf16Flag != args.end()) args.erase(utf16Flag);
     const auto generate = ldif ? GenerateLdif : Generate;
     long long accounts = kDefaultAccounts;
     if (args.size() >= 2 && args[0] == "--generate") {
@@ -262,7 +296,10 @@ int main(int argc, char** argv) {
     if (args.empty()) {
         exportFile = project / "input" / (ldif ? "accounts.ldif" : "accounts.csv");
         std::cout << "generating " << accounts << " accounts x 10 attributes"
-                  << (ldif ? " (LDIF)" : "") << "...\n";
+                  << (ldif      ? " (LDIF)"
+                      : g_utf16 ? " (UTF-16 LE)"
+                                : "")
+                  << "...\n";
         if (!generate(exportFile.string(), accounts)) {
             std::cerr << "cannot write " << exportFile << "\n";
             return 1;

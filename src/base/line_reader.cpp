@@ -14,9 +14,9 @@ class LineReader::ReadAhead {
 public:
     // Blocks are read to `headRoom` bytes into their buffer, so that the few bytes of a
     // line begun in the block before can be put in front of them without moving the block.
-    ReadAhead(std::FILE* file, std::size_t blockBytes, std::size_t headRoom)
-        : m_file(file), m_blockBytes(blockBytes), m_headRoom(headRoom) {
-        m_block.resize(headRoom + blockBytes);
+    ReadAhead(std::FILE* file, std::size_t blockBytes, std::size_t headRoom, TextEncoding encoding)
+        : m_file(file), m_blockBytes(blockBytes), m_headRoom(headRoom), m_decoder(encoding) {
+        m_block.resize(headRoom + blockBytes + kCarryRoom);
         m_thread = std::thread([this] { run(); });
     }
     ReadAhead(const ReadAhead&) = delete;
@@ -32,15 +32,19 @@ public:
 
     std::size_t headRoom() const { return m_headRoom; }
 
-    // Waits for the next block and swaps it into `buf` (its bytes start at headRoom());
-    // `buf` goes to the reading thread for the block after. 0 at the end of the file or
-    // after a read error.
-    std::size_t next(std::vector<char>& buf) {
+    // Waits for the next block and swaps it into `buf` (its decoded bytes start at
+    // headRoom()); `buf` goes to the reading thread for the block after. The block's decode
+    // problems are added to `problems`. 0 at the end of the file or after a read error.
+    std::size_t next(std::vector<char>& buf, std::vector<DecodeProblem>& problems) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_full; });
         if (m_got == 0) return 0;
         std::swap(buf, m_block);
         const std::size_t got = m_got;
+        if (!m_blockProblems.empty()) {
+            problems.insert(problems.end(), m_blockProblems.begin(), m_blockProblems.end());
+            m_blockProblems.clear();
+        }
         m_full = false;
         lock.unlock();
         m_changed.notify_all();
@@ -52,38 +56,95 @@ public:
     }
 
 private:
+    // Room behind a block for the bytes of a character cut by the block before.
+    static constexpr std::size_t kCarryRoom = 8;
+
     void run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [this] { return !m_full || m_stop; });
             if (m_stop) return;
-            if (m_block.size() < m_headRoom + m_blockBytes)
-                m_block.resize(m_headRoom + m_blockBytes);
-            char* into = m_block.data() + m_headRoom;
+            if (m_block.size() < m_headRoom + m_blockBytes + kCarryRoom)
+                m_block.resize(m_headRoom + m_blockBytes + kCarryRoom);
             lock.unlock();
-            const std::size_t got = std::fread(into, 1, m_blockBytes, m_file);
-            const bool failed = got == 0 && std::ferror(m_file) != 0;
+            bool failed = false;
+            bool end = false;
+            std::size_t decoded = 0;
+            // A piece can decode to nothing (half a UTF-16 character): read on.
+            while (decoded == 0 && !end) {
+                char* const into = m_block.data() + m_headRoom;
+                const std::size_t carried = m_carry.size();
+                if (carried > 0) std::memcpy(into, m_carry.data(), carried);
+                const std::size_t got = std::fread(into + carried, 1, m_blockBytes, m_file);
+                if (got == 0) {
+                    failed = std::ferror(m_file) != 0;
+                    end = carried == 0;
+                    if (end) break;
+                }
+                decoded = decodeBlock(carried + got, got == 0);
+                end = end || got == 0;
+            }
+            std::vector<DecodeProblem>& found = m_decoder.problems();
             lock.lock();
-            m_got = got;
+            if (!found.empty()) {
+                m_blockProblems.insert(m_blockProblems.end(), found.begin(), found.end());
+                found.clear();
+            }
+            m_got = decoded;
             m_failed = m_failed || failed;
             m_full = true;
             m_changed.notify_all();
-            if (got == 0) return;
+            if (decoded == 0) return;
         }
+    }
+
+    // Decodes the `n` bytes read to m_block + m_headRoom in place; returns how many decoded
+    // bytes stand there now. The bytes of a cut character are kept for the next block.
+    std::size_t decodeBlock(std::size_t n, bool last) {
+        std::string_view in(m_block.data() + m_headRoom, n);
+        std::size_t mark = 0;
+        if (m_first) {
+            m_first = false;
+            mark = m_decoder.takeByteOrderMark(in);
+            in.remove_prefix(mark);
+        }
+        bool asIs = false;
+        m_out.clear();
+        const std::size_t used = m_decoder.decode(in, last, m_out, asIs);
+        m_carry.assign(in.substr(used));
+        if (asIs) {
+            if (mark > 0) std::memmove(m_block.data() + m_headRoom, in.data(), used);
+            return used;
+        }
+        if (m_block.size() < m_headRoom + m_out.size()) m_block.resize(m_headRoom + m_out.size());
+        std::memcpy(m_block.data() + m_headRoom, m_out.data(), m_out.size());
+        return m_out.size();
     }
 
     std::FILE* m_file;
     std::size_t m_blockBytes;
     std::size_t m_headRoom;
+    // Used by the reading thread only.
+    TextDecoder m_decoder;
+    bool m_first = true;
+    std::string m_carry;  // the start of a character cut by the end of the last block
+    std::string m_out;    // a block that had to be converted
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<char> m_block;  // being read, or read and not yet taken (m_full)
+    std::vector<char> m_block;                   // being read, or read and not yet taken (m_full)
+    std::vector<DecodeProblem> m_blockProblems;  // of m_block
     std::size_t m_got = 0;
     bool m_full = false;
     bool m_failed = false;
     bool m_stop = false;
     std::thread m_thread;
 };
+
+std::string DescribeLineProblem(const std::string& path, long long line,
+                                const LineDecodeProblem& problem) {
+    return "line " + std::to_string(line) + ", character " + std::to_string(problem.column) +
+           " of " + path + ": " + DescribeDecodeProblem(problem.what) + " (read as U+FFFD)";
+}
 
 LineReader::LineReader(std::size_t blockBytes) : m_blockBytes(blockBytes < 16 ? 16 : blockBytes) {}
 
@@ -127,7 +188,7 @@ std::string_view InputFileProblem(InputFileKind kind) {
     return {};
 }
 
-bool LineReader::open(const std::filesystem::path& path) {
+bool LineReader::open(const std::filesystem::path& path, TextEncoding encoding) {
     close();
     // fopen succeeds on a folder (reading it would then fail on the first line) and on a
     // device that never ends.
@@ -136,6 +197,10 @@ bool LineReader::open(const std::filesystem::path& path) {
     m_pos = m_end = 0;
     m_eof = m_readFailed = false;
     m_lineNo = 0;
+    m_posOffset = 0;
+    m_problems.clear();
+    m_problemAt = 0;
+    m_lineProblems.clear();
     if (m_file == nullptr) return false;
     // A project file is a few kilobytes: its blocks need not be larger than the file.
     std::size_t blockBytes = m_blockBytes;
@@ -144,8 +209,8 @@ bool LineReader::open(const std::filesystem::path& path) {
     if (!ec && size < blockBytes) blockBytes = std::max<std::size_t>(size + 1, 16);
     // Room in front of each block for the start of a line from the block before: lines
     // are short, so it is rarely too small (then the line is moved, see fill).
-    m_ahead =
-        std::make_unique<ReadAhead>(m_file, blockBytes, std::max<std::size_t>(blockBytes / 16, 64));
+    m_ahead = std::make_unique<ReadAhead>(m_file, blockBytes,
+                                          std::max<std::size_t>(blockBytes / 16, 64), encoding);
     return true;
 }
 
@@ -163,7 +228,7 @@ bool LineReader::fill() {
     const std::size_t room = m_ahead->headRoom();
     if (rest <= room) {
         // The usual case: the block comes in its own buffer with the rest put before it.
-        const std::size_t got = m_ahead->next(m_spare);
+        const std::size_t got = m_ahead->next(m_spare, m_problems);
         if (got == 0) return endOfFile();
         const std::size_t start = room - rest;
         if (rest > 0) std::memcpy(m_spare.data() + start, m_buf.data() + m_pos, rest);
@@ -174,7 +239,7 @@ bool LineReader::fill() {
     }
     // A line longer than the room: the block is added behind it in this buffer, which
     // grows as needed, so that no line is ever cut.
-    const std::size_t got = m_ahead->next(m_spare);
+    const std::size_t got = m_ahead->next(m_spare, m_problems);
     if (got == 0) return endOfFile();
     if (m_pos > 0) {
         std::memmove(m_buf.data(), m_buf.data() + m_pos, rest);
@@ -193,6 +258,34 @@ bool LineReader::endOfFile() {
     return false;
 }
 
+void LineReader::take(std::string_view& line, std::size_t length, std::size_t consumed) {
+    line = std::string_view(m_buf.data() + m_pos, length);
+    const std::uint64_t offset = m_posOffset;
+    m_pos += consumed;
+    m_posOffset += consumed;
+    ++m_lineNo;
+    if (!m_lineProblems.empty()) m_lineProblems.clear();
+    if (m_problemAt < m_problems.size()) collectProblems(line, offset);
+}
+
+void LineReader::collectProblems(std::string_view line, std::uint64_t offset) {
+    const std::uint64_t end = offset + line.size();
+    for (; m_problemAt < m_problems.size() && m_problems[m_problemAt].offset < end; ++m_problemAt) {
+        const DecodeProblem& p = m_problems[m_problemAt];
+        if (p.offset < offset) continue;
+        // The characters before it: every byte that does not continue a UTF-8 character.
+        long long column = 1;
+        for (char c : line.substr(0, static_cast<std::size_t>(p.offset - offset))) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column;
+        }
+        m_lineProblems.push_back({column, p});
+    }
+    if (m_problemAt == m_problems.size()) {
+        m_problems.clear();
+        m_problemAt = 0;
+    }
+}
+
 bool LineReader::next(std::string_view& line) {
     std::size_t searchFrom = m_pos;
     for (;;) {
@@ -203,9 +296,7 @@ bool LineReader::next(std::string_view& line) {
             const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
             std::size_t len = at - m_pos;
             if (len > 0 && base[m_pos + len - 1] == '\r') --len;
-            line = std::string_view(base + m_pos, len);
-            m_pos = at + 1;
-            ++m_lineNo;
+            take(line, len, at + 1 - m_pos);
             return true;
         }
         const std::size_t scanned = m_end - m_pos;
@@ -214,9 +305,7 @@ bool LineReader::next(std::string_view& line) {
             // The last line has no line end.
             std::size_t len = m_end - m_pos;
             if (m_buf[m_pos + len - 1] == '\r') --len;
-            line = std::string_view(m_buf.data() + m_pos, len);
-            m_pos = m_end;
-            ++m_lineNo;
+            take(line, len, m_end - m_pos);
             return true;
         }
         searchFrom = m_pos + scanned;  // fill moved the rest to the front

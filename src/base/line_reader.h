@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/text_encoding.h"
 
 namespace qav {
 
@@ -18,9 +21,24 @@ InputFileKind CheckInputFile(const std::filesystem::path& path);
 // Why a file of that kind cannot be read ("is a folder"...); empty for a regular file.
 std::string_view InputFileProblem(InputFileKind kind);
 
-// Reads a text file in large blocks and hands out its lines without copying them. A line
-// ends at LF; one CR before the LF (or at the very end of the file) is not part of it.
-// Bytes are passed through unchanged (NUL bytes included); a line longer than the block
+// Input bytes of a line that did not decode and read as U+FFFD, and where: `column` is the
+// 1-based position of that U+FFFD among the characters of the line.
+struct LineDecodeProblem {
+    long long column = 0;
+    DecodeProblem what;
+};
+// "line 12, character 7 of <path>: byte E9 is not UTF-8 (read as U+FFFD)"
+std::string DescribeLineProblem(const std::string& path, long long line,
+                                const LineDecodeProblem& problem);
+
+// Reads a text file in large blocks and hands out its lines, as UTF-8, without copying
+// them. The file is decoded as it is read (TextDecoder: its byte-order mark, else the
+// encoding named, else what its bytes show): a mark is dropped, UTF-16 and Windows-1252
+// become UTF-8, and bytes that do not decode read as U+FFFD and are listed with the line
+// (lineProblems). Blocks of ASCII, and valid UTF-8 read as UTF-8, are kept as they were
+// read; the test costs a few instructions per eight bytes and runs on the reading thread.
+// A line ends at LF; one CR before the LF (or at the very end of the file) is not part of
+// it. Other bytes are passed through (NUL bytes included); a line longer than the block
 // grows the buffer, so no line is ever cut or split.
 class LineReader {
 public:
@@ -34,8 +52,9 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     // False when the path cannot be opened for reading or is not a regular file (a
-    // folder, a device).
-    bool open(const std::filesystem::path& path);
+    // folder, a device). `encoding`: what the file is written in when it has no byte-order
+    // mark; kDetect finds it from the bytes.
+    bool open(const std::filesystem::path& path, TextEncoding encoding = TextEncoding::kDetect);
     void close();
     bool isOpen() const { return m_file != nullptr; }
 
@@ -54,6 +73,8 @@ public:
     }
     // 1-based number of the line last returned.
     long long lineNumber() const { return m_lineNo; }
+    // The bytes of the line last returned that did not decode (usually none).
+    const std::vector<LineDecodeProblem>& lineProblems() const { return m_lineProblems; }
     // True when reading stopped at a read error rather than at the end of the file.
     bool readFailed() const { return m_readFailed; }
 
@@ -65,6 +86,12 @@ private:
     // Adds the next block behind the unread rest; false when nothing was added.
     bool fill();
     bool endOfFile();
+    // Hands out the line [m_pos, m_pos + length) and moves past it and its line end
+    // (`consumed` bytes in all).
+    void take(std::string_view& line, std::size_t length, std::size_t consumed);
+    // Moves the problems that fall in `line` (starting at decoded offset `offset`) to
+    // m_lineProblems.
+    void collectProblems(std::string_view line, std::uint64_t offset);
 
     std::size_t m_blockBytes;
     std::FILE* m_file = nullptr;
@@ -76,6 +103,11 @@ private:
     bool m_eof = false;
     bool m_readFailed = false;
     long long m_lineNo = 0;
+    std::uint64_t m_posOffset = 0;  // of m_buf[m_pos] in the decoded text
+    // Problems of blocks handed over and not yet reached by a line, in offset order.
+    std::vector<DecodeProblem> m_problems;
+    std::size_t m_problemAt = 0;
+    std::vector<LineDecodeProblem> m_lineProblems;
 };
 
 }  // namespace qav

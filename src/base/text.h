@@ -7,8 +7,23 @@
 
 namespace qav {
 
-// A text of at most N single-byte characters. Every store keeps the first N bytes of the
-// value, so no field can ever hold more than its bound.
+// How many bytes of `v` to keep so that it fits in `bound` bytes: all of it when it fits,
+// else `bound` less the start of a UTF-8 character cut by the bound, so that a cut never
+// leaves half a character. Bytes that are not UTF-8 are cut at the bound.
+inline std::size_t Utf8CutLength(std::string_view v, std::size_t bound) {
+    if (v.size() <= bound) return v.size();
+    auto continues = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    std::size_t n = bound;
+    // A character is at most four bytes: its first byte lies at most three before.
+    while (n > 0 && bound - n < 3 && continues(v[n])) --n;
+    const auto lead = static_cast<unsigned char>(v[n]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    return lead >= 0xC0 && n + length > bound ? n : bound;
+}
+
+// A text of at most N bytes. Every store keeps the longest start of the value that fits
+// in N bytes without cutting a UTF-8 character, so no field can ever hold more than its
+// bound.
 template <std::size_t N>
 class BText {
 public:
@@ -31,7 +46,7 @@ public:
         return *this;
     }
 
-    void assign(std::string_view v) { m_value.assign(v.substr(0, N)); }
+    void assign(std::string_view v) { m_value.assign(v.substr(0, Utf8CutLength(v, N))); }
     void clear() { m_value.clear(); }
 
     const std::string& str() const { return m_value; }
@@ -49,9 +64,9 @@ private:
     std::string m_value;
 };
 
-// Stores v into a plain string field cut to the field's bound.
+// Stores v into a plain string field cut to the field's bound (as BText cuts).
 inline void StoreBounded(std::string& field, std::string_view v, std::size_t bound) {
-    field.assign(v.substr(0, bound));
+    field.assign(v.substr(0, Utf8CutLength(v, bound)));
 }
 
 // Empty, "\N", " ", a single TAB or "null".

@@ -178,7 +178,7 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
         host.addProgressLine(" .... LF - CRLF conversion ....");
         host.addProgressLine(" => Entity " + std::to_string(app) + ": " + fileName + " -> " +
                              fileName + ".CRLF.txt");
-        const LineEndConversion r = ConvertLfToCrLf(s.inputPath, converted);
+        const LineEndConversion r = ConvertLfToCrLf(s.inputPath, converted, settings.encoding);
         if (r != kConversionDone) {
             LogIssue(log, r == kConversionSourceNotRead ? "cannot read" : "cannot write",
                      r == kConversionSourceNotRead ? s.inputPath : converted);
@@ -187,7 +187,16 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
         host.addProgressLine(" .... Done ....");
         s.inputPath = converted;
     }
-    if (!s.input.open(s.inputPath)) {
+    if (!settings.unknownEncoding.empty()) {
+        // The export is still read: its encoding is found from its bytes instead.
+        const std::string text =
+            "Issue:" + std::string(kDriverName) + ":encoding \"" + settings.unknownEncoding +
+            "\" named for App " + std::to_string(app) +
+            " is not known; the encoding is found from the bytes of " + s.inputPath;
+        s.loadLog.writeLine(text);
+        log.write(text);
+    }
+    if (!s.input.open(s.inputPath, settings.encoding)) {
         LogIssue(log, "cannot open", s.inputPath);
         return result;
     }
@@ -195,6 +204,11 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
     SetUpIndexes(s);
     s.dump.start(stores[app].positions, paths.accountDump);
     result.code = ReadInput(s, result);
+    if (s.undecodable > 0) {
+        log.write("Issue:" + std::string(kDriverName) + ":" + s.inputPath + ": " +
+                  std::to_string(s.undecodable) + " undecodable character(s) read as U+FFFD; " +
+                  paths.loadLog + " names each");
+    }
     if (result.code != kLoadDone) return result;
 
     std::int32_t total = 0;

@@ -21,7 +21,17 @@ bool LoadSession::nextLine(std::string_view& line) {
         line = m_current;
         return true;
     }
-    return input.next(line);
+    if (!input.next(line)) return false;
+    if (!input.lineProblems().empty()) reportUndecodable();
+    return true;
+}
+
+void LoadSession::reportUndecodable() {
+    for (const LineDecodeProblem& p : input.lineProblems()) {
+        ++undecodable;
+        loadLog.writeLine("Issue:qavLoadEntXSystemtoMem:" +
+                          DescribeLineProblem(inputPath, input.lineNumber(), p));
+    }
 }
 
 void LoadSession::setPendingLine(std::string_view line) {

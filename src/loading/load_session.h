@@ -110,6 +110,8 @@ public:
     bool valueLimitHit = false;
     // The input line number of the record that hit the value limit.
     long long valueLimitLine = 0;
+    // Characters of the input that did not decode (each named in the load log).
+    long long undecodable = 0;
     // The input line a delimited record starts in (its value may go on over further lines).
     long long recordLine = 0;
     // The record went on over several lines: its line breaks are data.
@@ -148,6 +150,9 @@ public:
 
 private:
     void logCutValues();
+    // Names each undecodable character of the line just read in the load log.
+    void reportUndecodable();
+
     std::string m_pending;
     bool m_hasPending = false;
     std::string m_current;  // holds the pending line while the caller reads it

@@ -58,6 +58,10 @@ LoadSettings MakeLoadSettings(const Project& project, const ReportConfig& report
     st.headerLine = ent.EntityCSVHeaderYN[k] == "Y";
     st.skipLines = SkipLineCount(ent.EntityHeaderSkipLines[k].view());
     st.lfLineEnds = ent.EntityFileReturnMethod[k] == "LF";
+    if (!TextEncodingOf(ent.EntityFileEncoding[k].view(), st.encoding)) {
+        st.encoding = TextEncoding::kDetect;
+        st.unknownEncoding = ent.EntityFileEncoding[k].str();
+    }
     st.delim = CsvDelimiterOf(ent.EntityCSVdelim[k].view());
     const std::string_view entitlementDelim = ent.EntityCSVentitlementdelim[k].view();
     st.entitlementDelim =

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_encoding.h"
 #include "project/records.h"
 #include "project/report_options.h"
 
@@ -30,6 +31,10 @@ struct LoadSettings {
     int skipLines = 0;
     // EntityFileReturnMethod "LF": the export is read through a CR LF copy.
     bool lfLineEnds = false;
+    // What the export is written in when it has no byte-order mark (EntityFileEncoding);
+    // kDetect when none is named, or the name is not known (then kept in unknownEncoding).
+    TextEncoding encoding = TextEncoding::kDetect;
+    std::string unknownEncoding;
     // The field delimiter as it is compared: "#9" already replaced by a TAB. Only a
     // one-character delimiter ever splits a line.
     std::string delim;

@@ -38,6 +38,12 @@ bool ReadSideFile(const SideFileReporting& reporting, std::string_view loader,
     if (!in.isOpen()) return fail("cannot open");
     std::string line;
     while (in.next(line)) {
+        // Decoded like an export; a side file has no load log, so the system log names
+        // what did not decode.
+        for (const LineDecodeProblem& p : in.lineProblems()) {
+            reporting.log.write("Issue:" + std::string(loader) + ":" +
+                                DescribeLineProblem(path, in.lineNumber(), p));
+        }
         onLine(line);
         if (reporting.verbose) {
             reporting.host.addProgressLine(std::to_string(in.lineNumber()) + " - " + line);

@@ -29,6 +29,9 @@ struct ConfigElement {
     NumberSetter setNumber = nullptr;
     long long lo = 0;
     long long hi = 0;
+    // Written only when it holds a value, after the 52 lines every file has: a file saved
+    // by a version that did not know the element is read and written back unchanged.
+    bool optional = false;
 };
 
 template <auto Field>
@@ -65,7 +68,8 @@ int App(std::size_t k) {
     return static_cast<int>(k);
 }
 
-// The 52 lines in the order written (54 entries: lines 48 and 49 have two variants).
+// The 52 lines in the order written (54 entries: lines 48 and 49 have two variants), then
+// the optional ones.
 const ConfigElement kElements[] = {
     Text<&EntityR::EntityVersion>("qav_version"),
     {"qav_project", Scope::All,
@@ -164,6 +168,8 @@ const ConfigElement kElements[] = {
     Text<&EntityR::EntitySpecialAccountMaskSelect>("qav-spaccmsk-sel"),
     Text<&EntityR::EntitySpecialAccountMask>("qav-spaccmsk"),
     Text<&EntityR::EntitySpecialAccountMaskAttr>("qav-spaccmsk-attr"),
+    {"qav-ent-encoding", Scope::All, &GetText<&EntityR::EntityFileEncoding>,
+     &SetText<&EntityR::EntityFileEncoding>, nullptr, 0, 0, true},
 };
 
 bool Applies(const ConfigElement& e, int k) {
@@ -245,8 +251,10 @@ FileResult WriteAppConfig(Project& p, const std::string& folder, int app) {
     if (!out.createAtomic(folder + AppConfigFileName(p, app))) return kFileNotOpened;
     for (const auto& e : kElements) {
         if (!Applies(e, app)) continue;
+        const std::string value = e.get(p, k);
+        if (e.optional && value.empty()) continue;
         const std::string tag(e.tag);
-        out.writeLine("<" + tag + ">" + e.get(p, k) + "</" + tag + ">");
+        out.writeLine("<" + tag + ">" + value + "</" + tag + ">");
     }
     return CommitProjectFile(out);
 }

@@ -25,9 +25,10 @@ std::string AppConfigFolder(const Project& p, std::string_view startFolder, bool
 // line, element and value, and the lines after it are not applied.
 FileResult ReadAppConfig(Project& p, const std::string& folder, int app, FileDiagnostic& error);
 
-// Writes application app's configuration file (52 lines, CR LF) into folder through a
-// temporary file. kFileDone, kFileNotOpened (not created or not put in place) or
-// kFileCloseFailed (write or close failed).
+// Writes application app's configuration file (52 lines, and a 53rd naming the export's
+// encoding when one is set; CR LF) into folder through a temporary file. kFileDone,
+// kFileNotOpened (not created or not put in place) or kFileCloseFailed (write or close
+// failed).
 FileResult WriteAppConfig(Project& p, const std::string& folder, int app);
 
 }  // namespace qav

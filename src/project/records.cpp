@@ -316,6 +316,7 @@ void Project::ResetAppConfig(int i) {
     ent.EntityFileReturnMethod2[k].clear();
     ent.EntityPath[k].clear();
     ent.EntityFileName[k].clear();
+    ent.EntityFileEncoding[k].clear();  // it described the export just forgotten
     ent.EntityFileName2[k].clear();
     ent.EntityFileNameAux1[k].clear();
     ent.EntityConfFileName[k].clear();

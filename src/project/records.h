@@ -108,6 +108,9 @@ struct EntityR {
     PerApp<BText<5>> EntityCSVoptQuotes2;
     PerApp<std::string> EntityCSVheaderDetect;  // unbounded
     PerApp<BText<5>> EntityHeaderSkipLines;
+    // What the export is written in when it has no byte-order mark: "UTF-8", "UTF-16LE",
+    // "UTF-16BE" or "Windows-1252"; empty: found from its bytes (TextEncodingOf).
+    PerApp<BText<20>> EntityFileEncoding;
     PerApp<BText<20>> EntitySkipLinesContain;
     // [app][1..5]
     PerApp<std::array<BText<20>, 6>> EntityXMLheaderUser1;

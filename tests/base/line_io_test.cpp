@@ -7,6 +7,7 @@
 
 #include "base/line_reader.h"
 #include "base/line_writer.h"
+#include "support/encodings.h"
 #include "support/temp_folder.h"
 
 namespace qav {
@@ -58,6 +59,106 @@ TEST(LineReaderTest, CopiedLinesOfAFileOpenedFromItsPath) {
         EXPECT_FALSE(in.isOpen());
         std::string line;
         EXPECT_FALSE(in.next(line));
+    }
+}
+
+// The same lines written in each encoding an export comes in read back as the same UTF-8
+// lines, the mark dropped, with blocks small enough to cut characters, UTF-16 pairs and
+// line ends anywhere (and the default block).
+TEST(LineReaderTest, EveryEncodingReadsAsTheSameUtf8Lines) {
+    const std::vector<std::string> lines = {
+        "uid,givenName,sn",
+        "jose,Jos\xC3\xA9,G\xC3\xB3mez",
+        "",
+        "lukasz,\xC5\x81ukasz,W\xC3\xB3jcik \xF0\x9F\x98\x80",
+        "bjorn,Bj\xC3\xB6rn,\xC3\x85str\xC3\xB6m \xE2\x82\xAC",
+    };
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    test::TempFolder dir;
+    const std::string path = dir / "people.csv";
+    for (const test::Written w : test::kEveryWritten) {
+        // Windows-1252 has neither U+0141 nor U+1F600.
+        std::vector<std::string> expected = lines;
+        std::string utf8 = text;
+        if (w == test::Written::kWindows1252) {
+            utf8.erase(utf8.find(" \xF0\x9F\x98\x80"), 5);
+            utf8.replace(utf8.find("\xC5\x81"), 2, "L");
+            expected[3].erase(expected[3].find(" \xF0"), 5);
+            expected[3].replace(expected[3].find("\xC5\x81"), 2, "L");
+        }
+        test::WriteBytes(path, test::WriteAs(w, utf8));
+        for (const std::size_t block : {16, 17, 23, 4096}) {
+            SCOPED_TRACE(std::string(test::WrittenName(w)) + ", blocks of " +
+                         std::to_string(block));
+            LineReader in(block);
+            ASSERT_TRUE(in.open(path));
+            std::vector<std::string> got;
+            std::string line;
+            while (in.next(line)) {
+                EXPECT_TRUE(in.lineProblems().empty()) << line;
+                got.push_back(line);
+            }
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
+// A byte that does not decode reads as U+FFFD and is named with its line and character;
+// a named encoding is used for a file without a mark.
+TEST(LineReaderTest, UndecodableBytesAreNamedWithTheirLineAndCharacter) {
+    struct Case {
+        const char* what;
+        TextEncoding named;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::vector<std::string> problems;  // "<line>:" + DescribeLineProblem
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"stray byte in UTF-8",
+         TextEncoding::kDetect,
+         "a,Jos\xC3\xA9\nb,Ren\xC3\xA9 \xC3\xA9\xE9t\xC3\xA9\nc,x\n",
+         {"a,Jos\xC3\xA9", "b,Ren\xC3\xA9 \xC3\xA9" + r + "t\xC3\xA9", "c,x"},
+         {"2:line 2, character 9 of F: byte E9 is not UTF-8 (read as U+FFFD)"}},
+        {"UTF-8 named for a Windows-1252 file",
+         TextEncoding::kUtf8,
+         "ok\nM\xFCller,\x80\n",
+         {"ok", "M" + r + "ller," + r},
+         {"2:line 2, character 2 of F: byte FC is not UTF-8 (read as U+FFFD)",
+          "2:line 2, character 8 of F: byte 80 is not UTF-8 (read as U+FFFD)"}},
+        {"Windows-1252 named",
+         TextEncoding::kWindows1252,
+         "M\xFCller\r\n\x81",
+         {"M\xC3\xBCller", r},
+         {"2:line 2, character 1 of F: byte 81 is not Windows-1252 (read as U+FFFD)"}},
+        {"UTF-16LE named, no mark, odd byte at the end",
+         TextEncoding::kUtf16Le,
+         std::string("a\0\n\0b\0c", 7),
+         {"a", "b" + r},
+         {"2:line 2, character 2 of F: byte 63 is not UTF-16LE (read as U+FFFD)"}},
+    };
+    test::TempFolder dir;
+    const std::string path = dir / "in.txt";
+    for (const Case& c : cases) {
+        for (const std::size_t block : {16, 4096}) {
+            SCOPED_TRACE(std::string(c.what) + ", blocks of " + std::to_string(block));
+            test::WriteBytes(path, c.bytes);
+            LineReader in(block);
+            ASSERT_TRUE(in.open(path, c.named));
+            std::vector<std::string> lines;
+            std::vector<std::string> problems;
+            std::string line;
+            while (in.next(line)) {
+                lines.push_back(line);
+                for (const LineDecodeProblem& p : in.lineProblems()) {
+                    problems.push_back(std::to_string(in.lineNumber()) + ":" +
+                                       DescribeLineProblem("F", in.lineNumber(), p));
+                }
+            }
+            EXPECT_EQ(lines, c.lines);
+            EXPECT_EQ(problems, c.problems);
+        }
     }
 }
 

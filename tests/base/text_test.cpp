@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 #include "support/fixed_clock.h"
 
@@ -113,6 +114,38 @@ TEST(TextTest, BoundedTextKeepsFirstCharacters) {
     name = "An application name of 30 chr";
     EXPECT_EQ(name.str(), "An application name of 30");
     EXPECT_EQ(name.size(), 25u);
+}
+
+// A bound never falls inside a UTF-8 character: the character it would cut is left out
+// whole. Bytes that are not UTF-8 are cut at the bound.
+TEST(TextTest, BoundedTextIsCutOnACharacterBoundary) {
+    struct Case {
+        std::string value;
+        std::string kept;  // by a bound of 6 bytes
+    };
+    const Case cases[] = {
+        {"abcdef", "abcdef"},
+        {"abcdefg", "abcdef"},
+        {"abcde\xC3\xA9", "abcde"},              // e-acute over the bound
+        {"abcd\xC3\xA9x", "abcd\xC3\xA9"},       // ends with it exactly
+        {"abcd\xE2\x82\xAC", "abcd"},            // euro sign
+        {"abc\xE2\x82\xAC", "abc\xE2\x82\xAC"},  // fits
+        {"ab\xF0\x9F\x98\x80!", "ab\xF0\x9F\x98\x80"},
+        {"abc\xF0\x9F\x98\x80", "abc"},
+        {"a\xC3\xA9\xC3\xA9\xC3\xA9", "a\xC3\xA9\xC3\xA9"},
+        {"abcde\x80\x80", "abcde\x80"},  // no first byte before: cut at the bound
+        {"abcdef\x80", "abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        BText<6> text;
+        text = c.value;
+        EXPECT_EQ(text.str(), c.kept);
+        std::string field;
+        StoreBounded(field, c.value, 6);
+        EXPECT_EQ(field, c.kept);
+        EXPECT_EQ(Utf8CutLength(c.value, 6), c.kept.size());
+    }
 }
 
 }  // namespace

@@ -484,7 +484,8 @@ TEST_F(LdifReaderTest, BadInputLosesNothingAndCrashesNothing) {
          2},
         // Its entry's line and the line naming the value cut to 64 KiB.
         {"a value of 1 MB folded over 14,000 lines", huge, kLoadDone, {"big"}, 2},
-        {"binary bytes", binary, kLoadDone, {std::string("b\0\xff\x13\r\x01in", 8), "next"}, 2},
+        // The file reads as Windows-1252 (its one high byte is no UTF-8): 0xFF is "\xC3\xBF".
+        {"binary bytes", binary, kLoadDone, {std::string("b\0\xC3\xBF\x13\r\x01in", 9), "next"}, 2},
         {"an empty file", "", kLoadNoRecords, {}, 0},
     };
     for (const Case& c : cases) {

@@ -510,6 +510,8 @@ TEST_F(LoadDriverTest, LfExportIsReadThroughACrLfCopy) {
     EXPECT_EQ(Stored(2), 1U);
 }
 
+// NUL bytes and lines longer than a block pass through; the Windows-1252 letters after the
+// first megabyte of ASCII decide the encoding and read as UTF-8.
 TEST_F(LoadDriverTest, ByteValuesAndHugeLinesPassThrough) {
     using namespace std::string_literals;
     App(2, "Generic", "CSV", ",");
@@ -517,6 +519,7 @@ TEST_F(LoadDriverTest, ByteValuesAndHugeLinesPassThrough) {
     const std::string huge(1 << 20, 'h');
     const std::string nul = "a\0b"s;
     const std::string latin = "M\xfcller \x80\xff\xc3";  // Windows-1252, not UTF-8
+    const std::string latinRead = "M\xC3\xBCller \xE2\x82\xAC\xC3\xBF\xC3\x83";
     Input("export.csv", "u1," + huge + ",Lee\r\nu2," + nul + "," + latin + "\r\nu3,x,\xc3\x28");
 
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
@@ -528,13 +531,13 @@ TEST_F(LoadDriverTest, ByteValuesAndHugeLinesPassThrough) {
                   "Issue:qavLoadEntXSystemtoMem:value cut|record 1|account u1|attribute note|"
                   "longer than 65536 bytes: the first 65536 are kept; no change or rollback "
                   "record is written with this value"}));
-    EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", nul, latin}));
-    EXPECT_EQ(Slots(2, 2), (std::vector<std::string>{"u3", "x", "\xc3\x28"}));
+    EXPECT_EQ(Slots(2, 1), (std::vector<std::string>{"u2", nul, latinRead}));
+    EXPECT_EQ(Slots(2, 2), (std::vector<std::string>{"u3", "x", "\xC3\x83\x28"}));
     // The export copy keeps whole fields.
     const auto copy = OutputLines("zentloadfilexport2.txt");
     ASSERT_EQ(copy.size(), 3U);
     EXPECT_EQ(copy[0], test::ExportCopyLine({"u1", huge, "Lee"}));
-    EXPECT_EQ(copy[1], test::ExportCopyLine({"u2", nul, latin}));
+    EXPECT_EQ(copy[1], test::ExportCopyLine({"u2", nul, latinRead}));
 }
 
 // A UNIX group file for the SHELL hook.

@@ -212,6 +212,52 @@ TEST_F(AppConfigTest, EveryFieldReadsBackIntoItsPlace) {
     }
 }
 
+// The export's encoding is written only when one is set, as a 53rd line, so that a file
+// without it is written back byte for byte; it reads back into its field wherever it is.
+TEST_F(AppConfigTest, ExportEncodingIsAnOptionalLastLine) {
+    struct Case {
+        const char* encoding;
+        std::vector<std::string> lines;
+    };
+    std::vector<std::string> withEncoding = kApp3File;
+    withEncoding.push_back("<qav-ent-encoding>UTF-16LE</qav-ent-encoding>");
+    const Case cases[] = {{"", kApp3File}, {"UTF-16LE", withEncoding}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        Context source(host);
+        Arrange(source);
+        FillAll(source.project, 3);
+        source.project.ent.EntityFileEncoding[3] = c.encoding;
+        ASSERT_EQ(WriteAppConfig(source, 3), kFileDone);
+        const std::string written = ReadBytes(projFile(3));
+        EXPECT_EQ(written, Join(c.lines));
+
+        Context target(host);
+        Arrange(target);
+        ASSERT_EQ(ReadAppConfig(target, 3), kFileDone);
+        EXPECT_EQ(target.project.ent.EntityFileEncoding[3], c.encoding);
+        fs::remove(projFile(3));
+        ASSERT_EQ(WriteAppConfig(target, 3), kFileDone);
+        EXPECT_EQ(ReadBytes(projFile(3)), written);
+    }
+    // Forgetting the export forgets its encoding.
+    ctx.project.ent.EntityFileEncoding[3] = "Windows-1252";
+    ctx.project.ResetAppConfig(3);
+    EXPECT_EQ(ctx.project.ent.EntityFileEncoding[3], "");
+}
+
+// A configuration file saved by an editor that puts a byte-order mark in front reads as
+// the same file: the first element, the version, is not lost to the mark.
+TEST_F(AppConfigTest, AByteOrderMarkDoesNotHideTheFirstElement) {
+    WriteBytes(projFile(3), "\xEF\xBB\xBF" + Join(kApp3File));
+    ASSERT_EQ(ReadAppConfig(ctx, 3), kFileDone);
+    EXPECT_EQ(ctx.project.ent.EntityVersion[3], "2");
+    EXPECT_EQ(ctx.project.ent.EntitySchFileName[3], "HR_Pilot_P1_SAPHR_sch.xml");
+    fs::remove(projFile(3));
+    ASSERT_EQ(WriteAppConfig(ctx, 3), kFileDone);
+    EXPECT_EQ(ReadBytes(projFile(3)), Join(kApp3File));
+}
+
 TEST_F(AppConfigTest, TrackingElementsAreTakenOnlyByTheirApplications) {
     struct Case {
         int k;

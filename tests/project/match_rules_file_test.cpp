@@ -232,8 +232,9 @@ TEST_F(MatchRulesFileTest, BadInputIsReadWithoutHarm) {
          {Bytes("\0\x13\xff<attr-name>\x01"), Bytes("<attr-name>"),
           Bytes("<entity-type>\x80\x13<x>"), Bytes("<idv-name>\0a\xe9</idv-name>"),
           "<app-name>z</app-name>"},
-         // Bytes other than the scanner's stop character pass through unchanged.
-         [&](const Context& ctx) { EXPECT_EQ(sets(ctx)[1].cell[3], Bytes("\0a\xe9#z")); }},
+         // Bytes other than the scanner's stop character are kept; the file is no UTF-8,
+         // so it reads as Windows-1252 and 0xE9 is "\xC3\xA9".
+         [&](const Context& ctx) { EXPECT_EQ(sets(ctx)[1].cell[3], Bytes("\0a\xC3\xA9#z")); }},
         {"garbage",
          {"<<<>>>", "/>/</", "\"\"=\"=", "<attr-name", "no tags at all", ">", "<"},
          [&](const Context& ctx) { EXPECT_EQ(sets(ctx)[1].cell[1], ""); }},

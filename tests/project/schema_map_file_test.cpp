@@ -462,7 +462,8 @@ TEST_F(SchemaMapFileTest, BadInputIsReadWithoutHarm) {
          {Bytes("\0\x13<entity>\xff"), Bytes("<entity>"), Bytes("<entity-no>2</entity-no>"),
           Bytes("<qav-rule>"), Bytes("<idv-name>c\0n\xe9</idv-name>"),
           Bytes("<app-name>\x01</app-name>")},
-         [](const Context& ctx) { EXPECT_EQ(Cell(ctx, 2, 1, 1), Bytes("c\0n\xe9#\x01")); }},
+         // The file is no UTF-8: it reads as Windows-1252, 0xE9 as "\xC3\xA9".
+         [](const Context& ctx) { EXPECT_EQ(Cell(ctx, 2, 1, 1), Bytes("c\0n\xC3\xA9#\x01")); }},
         {"garbage",
          {"<<<>>>", "/>/</", "\"\"=\"=", "<entity", "no tags at all", ">", "<", "<entity-no>"},
          [](const Context& ctx) { EXPECT_EQ(Cell(ctx, 2, 1, 1), ""); }},

@@ -765,5 +765,26 @@ TEST_F(ReportRunTest, MissingStatisticsFileFailsTheRun) {
     EXPECT_EQ(ctx.stats.EntReportRunStatus1, kRunIdle);
 }
 
+// A headerless export that starts with a UTF-8 byte-order mark matches as the same export
+// without it: the mark is not part of the first account's key, so that account is no orphan.
+TEST_F(ReportRunTest, AByteOrderMarkMakesNoFalseOrphan) {
+    std::string hr = File("input/hr.csv");
+    hr.erase(0, hr.find('\n') + 1);  // no header line
+    ctx.project.ent.EntityCSVHeaderYN[3] = "N";
+    Select({1, 3});
+    test::WriteBytes(project.path("input/hr.csv"), hr);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
+    const std::string orphans = File("output/E2E_Test_T1_matchorphans.csv");
+    // Only Ivan, who has no vault account, is an HR orphan.
+    EXPECT_NE(orphans.find("\"HR DB -> Vault\""), std::string::npos);
+    EXPECT_EQ(orphans.find("\"alice\""), std::string::npos) << orphans;
+
+    test::WriteBytes(project.path("input/hr.csv"), "\xEF\xBB\xBF" + hr);
+    host.answers = {true};  // "Report already run. Clear current report?"
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCleared);
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
+    EXPECT_EQ(File("output/E2E_Test_T1_matchorphans.csv"), orphans);
+}
+
 }  // namespace
 }  // namespace qav
