@@ -19,6 +19,7 @@ can be copied anywhere and run there (`qav run --apps 1,2,3,4,5 --self-analysis`
 """
 
 import argparse
+import base64
 import datetime
 import os
 import random
@@ -30,6 +31,11 @@ PREFIX = PROJECT_NAME.replace(" ", "_") + "_" + PROJECT_NO
 CUSTOMER = "Northwind Holdings"
 INTEGRATOR = "Example Integrators"
 CUT_OFF = datetime.date(2017, 12, 1)  # the report option's default date cut-off
+# Project files are written as Windows-1252, as the program writes them. The exports come
+# in what consultants get from real systems: the Vault's LDIF is ASCII with base-64 values
+# for names that are not (as every directory server exports them), the HR database export
+# is UTF-8, the AD export is UTF-8 with a byte-order mark (as the usual export scripts write
+# it), and the SAP and Unix exports are still Windows-1252.
 ENCODING = "cp1252"
 
 FIRST_NAMES = [
@@ -73,11 +79,22 @@ DEPARTMENTS = {
 
 # ---- project files --------------------------------------------------------------------
 
-def write_lines(path, lines):
-    """Project files and exports: Windows-1252 bytes, CR LF line ends."""
+def write_lines(path, lines, encoding=ENCODING, mark=False):
+    """CR LF line ends; Windows-1252 bytes unless told otherwise, a UTF-8 byte-order mark
+    first when `mark` is set."""
     with open(path, "wb") as f:
+        if mark:
+            f.write(b"\xef\xbb\xbf")
         for line in lines:
-            f.write(line.encode(ENCODING) + b"\r\n")
+            f.write(line.encode(encoding) + b"\r\n")
+
+
+def ldif_line(attr, value, counter):
+    """An LDIF attribute line: base-64 (`attr::`) for a value that is not plain ASCII."""
+    if all(" " <= c <= "~" for c in value) and not value.startswith((" ", ":", "<")):
+        return "%s: %s" % (attr, value)
+    counter.append(value)
+    return "%s:: %s" % (attr, base64.b64encode(value.encode("utf-8")).decode("ascii"))
 
 
 def element(tag, value):
@@ -383,9 +400,11 @@ def main():
         return "cn=%s,ou=%s,o=demo" % (p.login, "inactive" if p.leaver else "users")
 
     ldif = ["version: 1", ""]
+    vault_b64 = []
     for p in vault_people + contractors:
         ldif += ["dn: " + vault_dn(p), "objectClass: inetOrgPerson", "objectClass: top",
-                 "cn: " + p.login, "givenName: " + p.first, "sn: " + p.last]
+                 "cn: " + p.login, ldif_line("givenName", p.first, vault_b64),
+                 ldif_line("sn", p.last, vault_b64)]
         if p.wid:
             ldif.append("workforceID: " + p.wid)
         ldif += ["mail: " + p.mail, "title: " + p.title, "telephoneNumber: " + p.phone,
@@ -489,7 +508,7 @@ def main():
         ad.append(",".join(['"%s"' % ad_dn(s), s, "", s, "", "", "Service",
                             "", "", "0", "512", '"%s"' % ad_dn("Domain Users", "Groups")]))
     plant("AD: service accounts left out by the special-account file", len(service))
-    write_lines(os.path.join(out, "input", "corp_ad.csv"), ad)
+    write_lines(os.path.join(out, "input", "corp_ad.csv"), ad, "utf-8", mark=True)
     write_lines(os.path.join(out, "input", "ad_privileged.txt"),
                 ["Domain Admins#privileged", "Enterprise Admins#privileged",
                  "Schema Admins#privileged"])
@@ -518,7 +537,7 @@ def main():
         hr.append(",".join(["", "temp%d" % (i + 1), "Temp", "Worker %d" % (i + 1), "", "Temp", "",
                             "", "A", "Operations"]))
     plant("HR: rows without an employee number (invalid match value)", hr_invalid)
-    write_lines(os.path.join(out, "input", "hr_db.csv"), hr)
+    write_lines(os.path.join(out, "input", "hr_db.csv"), hr, "utf-8")
 
     # ---- App4: Finance SAP (SAP, XML) ---------------------------------------------------
     sap_people = [p for p in vault_people if p.dept in ("Finance", "Procurement") and not p.new_hire]
@@ -676,6 +695,16 @@ def main():
         len(people), len(vault_people), len(leavers), len(new_hires)))
     for name, n in counts:
         print("  %-32s %4d" % (name, n))
+    print("Encodings:")
+    print("  vault.ldif       ASCII, %d names with letters outside ASCII in base-64 (attr::)"
+          % len(vault_b64))
+    print("  corp_ad.csv      UTF-8 with a byte-order mark, %d rows with such names"
+          % sum(1 for row in ad[1:] if not row.isascii()))
+    print("  hr_db.csv        UTF-8, %d rows with such names" % sum(1 for row in hr[1:] if not row.isascii()))
+    print("  finance_sap.xml  Windows-1252, %d lines with such names"
+          % sum(1 for line in xml if not line.isascii()))
+    print("  unix_passwd.txt  Windows-1252, %d lines with such names"
+          % sum(1 for line in passwd if not line.isascii()))
     print("Planted:")
     for text, n in planted:
         print("  %4d  %s" % (n, text))
