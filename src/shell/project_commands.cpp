@@ -301,6 +301,75 @@ NewProjectEnd FinishNewProject(Context& ctx, bool dialogOk) {
     return NewProjectEnd::kCreated;
 }
 
+std::string UnreadableProjectFileText(const std::string& path) {
+    return "Could not read project file " + path;
+}
+
+namespace {
+
+// What reading a setup file changes beyond the record, so it can be put back.
+struct SetupReadSnapshot {
+    explicit SetupReadSnapshot(Context& c)
+        : ctx(c),
+          rec(c.project.rec),
+          slot(c.project.projectSlot),
+          workFolder(c.shell.ProjectWorkFolder) {}
+    void restore() {
+        ctx.project.rec = rec;
+        ctx.project.projectSlot = slot;
+        ctx.shell.ProjectWorkFolder = workFolder;
+    }
+    Context& ctx;
+    ProjectRecord rec;
+    int slot;
+    std::string workFolder;
+};
+
+// The reader leaves AppEnabled to its caller: the chosen file alone says which
+// applications are in use.
+FileResult ReadChosenSetup(Context& ctx, const std::string& path) {
+    ctx.project.rec.AppEnabled = {};
+    return ReadProjectSetup(ctx, kReadChosenFile, path);
+}
+
+}  // namespace
+
+ProjectFilePreview PreviewProjectFile(Context& ctx, const std::string& path) {
+    ProjectFilePreview out;
+    SetupReadSnapshot snap(ctx);
+    out.read = ReadChosenSetup(ctx, path) == kFileDone;
+    out.rec = ctx.project.rec;
+    snap.restore();
+    if (!out.read) {
+        ctx.host.showMessage(UnreadableProjectFileText(path));
+        out.rec = ProjectRecord{};
+    }
+    return out;
+}
+
+bool OpenChosenProjectFile(Context& ctx, const std::string& path) {
+    if (ReportRunning(ctx)) {
+        ctx.host.showMessage(kReportNotCompleteText);
+        return false;
+    }
+    SetupReadSnapshot snap(ctx);
+    if (ReadChosenSetup(ctx, path) != kFileDone) {
+        snap.restore();
+        ctx.host.showMessage(UnreadableProjectFileText(path));
+        return false;
+    }
+    if (WriteProjectSetup(ctx, kWriteDefaultProject) != kFileDone) {
+        snap.restore();
+        ctx.host.showMessage("Could not save Project file 2!");
+        return false;
+    }
+    // The chosen project replaces the open one: its lists and stores go now, the caller
+    // opens the default project.
+    CloseQAVproject(ctx);
+    ctx.report.ResetInclusionDefaults();
+    return true;
+}
+
 TypeChangeResult ApplyAppType(Context& ctx, int app, const std::string& type,
                               const std::string& nameField) {
     TypeChangeResult r;

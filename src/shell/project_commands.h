@@ -132,6 +132,23 @@ enum class NewProjectEnd : std::uint8_t {
 // opened only for a project that has a name and number.
 NewProjectEnd FinishNewProject(Context& ctx, bool dialogOk);
 
+// The project setup dialog's open mode. A click on a file only previews it; the open
+// project is released and the default project file replaced only when OK confirms.
+struct ProjectFilePreview {
+    bool read = false;  // false: the file could not be read (message shown, naming it)
+    ProjectRecord rec;  // the chosen file's settings, the applications it puts in use
+};
+// Reads the project setup file `path` without changing the open project.
+ProjectFilePreview PreviewProjectFile(Context& ctx, const std::string& path);
+
+// OK in open mode with `path` chosen: the file read into the project record, the report
+// configuration back to its defaults and the file copied into the default project file.
+// True (the dialog's exit code 2) when the caller must now open the default project. False
+// when the file cannot be read or the default project file not written (message shown):
+// the open project is then left as it was.
+bool OpenChosenProjectFile(Context& ctx, const std::string& path);
+std::string UnreadableProjectFileText(const std::string& path);
+
 // What the window shows after an application's type was chosen.
 struct TypeChangeResult {
     bool applied = false;               // false: refused or answered No; nothing changed

@@ -1,5 +1,8 @@
 #include "shell/project_files.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "base/text.h"
 #include "project/app_config.h"
 #include "project/records.h"
@@ -146,8 +149,12 @@ FileResult WriteProjectSetup(Context& ctx, SetupWriteMode mode) {
     return WriteProjectSetup(ctx.project, ctx.syslog, mode, SetupFoldersOf(ctx));
 }
 
+std::string OverwriteSetupQuestion(const std::string& file) {
+    return "Project setup file " + file + " already exists - replace it?";
+}
+
 DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& f, bool newMode,
-                                       std::string* uidShown) {
+                                       std::string* uidShown, bool askOverwrite) {
     const bool modeChosen = f.pathMode == kAutoEntry || f.pathMode == kManEntry;
     const std::string mode =
         f.pathMode == kAutoEntry ? "AUTO" : (f.pathMode == kManEntry ? "MAN" : "");
@@ -176,6 +183,7 @@ DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& 
 
     Project& p = ctx.project;
     ProjectRecord& r = p.rec;
+    const ProjectRecord before = r;
     r.CustName = f.custName;
     r.SIName = f.siName;
     r.ProjNo = f.projNo;
@@ -183,6 +191,19 @@ DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& 
     r.ProjPath = IsBlank(f.path) ? f.path : WithTrailingSlash(f.path);
     r.ProjPathAutoMan = mode;
     p.SetRepOutDelim(f.delim);
+
+    // A new project given the name and number of an existing one would silently replace
+    // that project's settings.
+    if (askOverwrite) {
+        const std::string folder = ResolveFolder(ctx, FolderCode::SetupFileWrite, 0);
+        const std::string file =
+            (folder.empty() ? std::string() : WithTrailingSlash(folder)) + ProjectSetupFileName(p);
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !ctx.host.askYesNo(OverwriteSetupQuestion(file))) {
+            r = before;
+            return kDialogRejected;
+        }
+    }
 
     if (newMode || IsBlank(r.ProjUID)) {
         p.GenerateProjUID(ctx.now());

@@ -61,8 +61,14 @@ enum DialogSaveResult : int {
 // Checks the dialog's fields, stores them and writes the default project file and the
 // project setup file. Shows the message of the last failing check, or "Could not save
 // Project file 1!" / "...2!". When a UID is generated, *uidShown (if given) receives the
-// text the dialog shows: "ProjUID:" followed by the UID.
+// text the dialog shows: "ProjUID:" followed by the UID. With askOverwrite (a project made
+// anew) an existing project setup file of that name and number is replaced only when the
+// user says so; on No nothing is stored or written and the result is kDialogRejected.
 DialogSaveResult SaveProjectFromDialog(Context& ctx, const ProjectDialogFields& fields,
-                                       bool newMode, std::string* uidShown = nullptr);
+                                       bool newMode, std::string* uidShown = nullptr,
+                                       bool askOverwrite = false);
+
+// The question before a new project replaces an existing project's setup file.
+std::string OverwriteSetupQuestion(const std::string& file);
 
 }  // namespace qav

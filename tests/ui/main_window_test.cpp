@@ -24,68 +24,9 @@
 #include "shell/ui/qt_host.h"
 #include "shell/ui/texts.h"
 #include "support/temp_folder.h"
+#include "ui/ui_support.h"
 
 namespace qav::ui {
-namespace {
-
-namespace fs = std::filesystem;
-
-// A copy of examples/demo in a temporary folder, made the current directory (the start
-// folder) while it lives.
-class DemoCopy {
-public:
-    DemoCopy() : m_previous(fs::current_path()) {
-        fs::copy(QAV_DEMO_DIR, m_dir.fspath(), fs::copy_options::recursive);
-        fs::current_path(m_dir.fspath());
-    }
-    ~DemoCopy() { fs::current_path(m_previous); }
-    DemoCopy(const DemoCopy&) = delete;
-    DemoCopy& operator=(const DemoCopy&) = delete;
-
-    std::string path(std::string_view name) const { return m_dir / name; }
-    QString qpath() const { return QString::fromStdString(m_dir.path()); }
-
-private:
-    fs::path m_previous;
-    test::TempFolder m_dir;
-};
-
-// One program: its scripted host, its context and its main window.
-struct Program {
-    explicit Program(std::vector<std::string> args = {}) : ctx(host), window(ctx, host, args) {
-        host.setScripted(true);
-    }
-    QtHost host;
-    Context ctx{host};
-    MainWindow window;
-
-    template <class W>
-    W* find(const QString& name) {
-        return window.findChild<W*>(name);
-    }
-};
-
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-// The text of a log line after its time stamp and TAB.
-std::string LogText(const std::string& line) {
-    const auto tab = line.find('\t');
-    return tab == std::string::npos ? line : line.substr(tab + 1);
-}
-
-const char* const kDemoLog = "Demo_Sync_D1_syslog.txt";
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -284,7 +225,14 @@ private slots:
         DemoCopy demo;
         fs::remove(demo.path("qav_setup_proj.xml"));
         Program prog;
+        // The project setup dialog offered to make a project is cancelled.
+        bool offered = false;
+        prog.window.setDialogDriver([&offered](ProjectSetupDialog& dlg) {
+            offered = dlg.mode() == ProjectSetupDialog::Mode::kNew;
+            dlg.reject();
+        });
         QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kMustExit);
+        QVERIFY(offered);
         const auto messages = prog.host.texts(QtHost::Kind::kMessage);
         QCOMPARE(messages.size(), std::size_t(1));
         QCOMPARE(messages[0], std::string(kSetupFileIssueText));
@@ -292,6 +240,29 @@ private slots:
         // Nothing was created after the fatal message.
         QVERIFY(!fs::exists(demo.path("output")));
         QVERIFY(!fs::exists(demo.path(kDemoLog)));
+    }
+
+    // Without a project file the setup dialog opens in new mode and the project made there
+    // is opened.
+    void missingSetupFileOffersANewProject() {
+        DemoCopy demo;
+        fs::remove(demo.path("qav_setup_proj.xml"));
+        Program prog;
+        prog.window.setDialogDriver([](ProjectSetupDialog& dlg) {
+            QCOMPARE(dlg.mode(), ProjectSetupDialog::Mode::kNew);
+            for (auto [name, text] :
+                 {std::pair{"CustNameEdit1", "Acme"}, std::pair{"ProjNoEdit1", "S1"},
+                  std::pair{"ProjNameEdit1", "Start Here"}}) {
+                dlg.findChild<QLineEdit*>(QString::fromLatin1(name))
+                    ->setText(QString::fromLatin1(text));
+            }
+            dlg.accept();
+        });
+        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        QCOMPARE(prog.find<QLabel>("QAVprojectNameLabel1")->text(), QStringLiteral("Start Here"));
+        QVERIFY(fs::exists(demo.path("qav_setup_proj.xml")));
+        QVERIFY(fs::exists(demo.path("Start_Here_S1_setup.xml")));
+        prog.window.close();
     }
 
     void everyControlIsFoundByItsObjectName() {
@@ -538,8 +509,7 @@ private slots:
 
 }  // namespace qav::ui
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int RunMainWindowTest(int argc, char** argv) {
     qav::ui::MainWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -159,11 +159,13 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     m_fileExit = item(file, QStringLiteral("E&xit"), QStringLiteral("FileExitItem"));
     connect(m_fileExit, &QAction::triggered, this, &QWidget::close);
-    // New, Open, Refresh Project, Project Setup and Save come with the File commands and the
-    // project setup dialog, which are built next; until then they are shown but disabled.
-    for (QAction* a : {m_fileNew, m_fileOpen, m_fileRefresh, m_fileSetup, m_fileSave}) {
-        a->setEnabled(false);
-    }
+    connect(m_fileNew, &QAction::triggered, this, &MainWindow::fileNew);
+    connect(m_fileOpen, &QAction::triggered, this, &MainWindow::fileOpen);
+    connect(m_fileRefresh, &QAction::triggered, this, &MainWindow::fileRefresh);
+    connect(m_fileSetup, &QAction::triggered, this, &MainWindow::fileSetup);
+    connect(m_fileSave, &QAction::triggered, this, &MainWindow::fileSave);
+    // Save is offered while the project holds unsaved changes (refreshWindow keeps it so).
+    m_fileSave->setEnabled(false);
     // Close, Save As and the Edit and Window items act on report child windows; the report
     // windows are modal dialogs, so there is never a child window and they stay disabled.
     m_fileClose->setEnabled(false);
@@ -477,7 +479,11 @@ QWidget* MainWindow::buildSchemaPage(int k) {
 }
 
 MainWindow::Startup MainWindow::firstActivation() {
-    const StartupResult r = RunStartupSequence(m_ctx, m_args);
+    OpenHooks hooks;
+    // Without a usable project file the user makes one: new mode, since an edit of a
+    // project that does not exist would leave nothing to do but exit.
+    hooks.showProjectSetupDialog = [this] { runSetupDialog(ProjectSetupDialog::Mode::kNew); };
+    const StartupResult r = RunStartupSequence(m_ctx, m_args, hooks);
     if (!r.ran) return Startup::kAlreadyRan;
     // The caption is set before the project opens, so it shows even when the open stops.
     setWindowTitle(ToQt(kMainCaption));
@@ -493,8 +499,6 @@ MainWindow::Startup MainWindow::firstActivation() {
             break;
         case OpenResult::kMustExit:
             // A fatal start-up message was shown: nothing more is done, the program ends.
-            // The project setup dialog that would let the user make a project comes with
-            // the File commands; until then a missing setup file ends the program here.
             m_closed = true;
             emit programMustEnd(1);
             return Startup::kMustExit;
@@ -557,6 +561,7 @@ void MainWindow::refreshWindow() {
                              ToQt(ArchitectLabel(p, k)), m_ctx.selection.AppSelection[app] != 0);
     }
     m_projectName->setText(ToQt(p.rec.ProjName.view()));
+    m_fileSave->setEnabled(p.state.ProjectModified != 0);
     m_host.pump();
 }
 
@@ -722,6 +727,108 @@ void MainWindow::architectClicked(int k) {
     const Project& p = m_ctx.project;
     m_architect->showApp(k, p.ent.systemtype[static_cast<std::size_t>(k)].view(), AppInUse(p, k),
                          ToQt(ArchitectLabel(p, k)), on);
+}
+
+bool MainWindow::runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode) {
+    ProjectSetupDialog dlg(m_ctx, mode, this);
+    int result = QDialog::Rejected;
+    if (m_dialogDriver) {
+        dlg.show();
+        m_dialogDriver(dlg);
+        // A driver that did not end the dialog leaves it as Cancel would.
+        if (dlg.isVisible()) dlg.reject();
+        result = dlg.result();
+    } else if (m_host.scripted()) {
+        // A scripted program never waits on a modal dialog: unanswered, it is cancelled.
+        dlg.reject();
+    } else {
+        result = dlg.exec();
+    }
+    if (exitCode != nullptr) *exitCode = dlg.exitCode();
+    return result == QDialog::Accepted;
+}
+
+void MainWindow::fileNew() {
+    if (!m_host.askYesNo(kClearProjectQuestion)) return;
+    // A project whose save failed is never cleared: its changes exist nowhere else.
+    if (AskToSaveModified(m_ctx, kSaveOnCloseQuestion, nameFields()) ==
+        SavePromptEnd::kSaveFailed) {
+        return;
+    }
+    if (!ClearForNewProject(m_ctx)) return;
+    m_host.clearProgressLines();
+    showNoProject();
+    paintProject();
+    const bool ok = runSetupDialog(ProjectSetupDialog::Mode::kNew);
+    const NewProjectEnd end = FinishNewProject(m_ctx, ok);
+    if (end == NewProjectEnd::kMustExit) {
+        m_closed = true;
+        emit programMustEnd(1);
+        close();
+        return;
+    }
+    if (ok) m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
+    refreshWindow();
+}
+
+void MainWindow::fileOpen() {
+    if (!m_host.askYesNo(kClearProjectQuestion)) return;
+    if (AskToSaveModified(m_ctx, kSaveOnCloseQuestion, nameFields()) ==
+        SavePromptEnd::kSaveFailed) {
+        return;
+    }
+    int exitCode = 0;
+    runSetupDialog(ProjectSetupDialog::Mode::kOpen, &exitCode);
+    // Nothing was chosen: the open project stays as it is.
+    if (exitCode != 2) {
+        refreshWindow();
+        return;
+    }
+    m_host.clearProgressLines();
+    m_architect->resetReportLabels();
+    showNoProject();
+    const OpenResult r = OpenQAVproject(m_ctx);
+    if (r == OpenResult::kMustExit) {
+        m_closed = true;
+        emit programMustEnd(1);
+        close();
+        return;
+    }
+    if (r == OpenResult::kOpened) {
+        paintProject();
+        m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
+    }
+    refreshWindow();
+}
+
+void MainWindow::fileSetup() {
+    if (ReportRunning(m_ctx)) {
+        m_host.showMessage(kReportNotCompleteText);
+        return;
+    }
+    // A project without a name has nothing to edit: it is made here.
+    const auto mode = m_ctx.project.rec.ProjName.empty() ? ProjectSetupDialog::Mode::kNew
+                                                         : ProjectSetupDialog::Mode::kEdit;
+    if (!runSetupDialog(mode)) return;
+    m_ctx.project.MarkModified();
+    m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
+    refreshWindow();
+}
+
+void MainWindow::fileRefresh() {
+    const ReloadOutcome r = ProjectReloadAction(m_ctx, ReloadType::kFull, kAllApps, nameFields());
+    if (r.reloaded) {
+        m_filling = true;
+        m_pages->setCurrentIndex(kMatchPage);
+        m_filling = false;
+    }
+    m_ctx.project.MarkModified();
+    refreshWindow();
+}
+
+void MainWindow::fileSave() {
+    SaveProjectCommand(m_ctx, nameFields());
+    refreshWindow();
 }
 
 void MainWindow::showAbout() {

@@ -2,11 +2,13 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/project_commands.h"
 #include "shell/startup.h"
+#include "shell/ui/project_setup_dialog.h"
 
 class QAction;
 class QButtonGroup;
@@ -58,6 +60,18 @@ public:
 
     // The outcome of the last close attempt: false while the window had to stay open.
     bool closedForGood() const { return m_closed; }
+
+    // Tests drive the project setup dialog without a modal loop: when set, the dialog is
+    // shown and handed to `driver`, which ends it (OK, Cancel) before it returns.
+    using DialogDriver = std::function<void(ProjectSetupDialog&)>;
+    void setDialogDriver(DialogDriver driver) { m_dialogDriver = std::move(driver); }
+
+    // The File commands (menu items and tool-bar buttons).
+    void fileNew();
+    void fileOpen();
+    void fileSetup();
+    void fileRefresh();
+    void fileSave();
 
 signals:
     // The start-up sequence ended in a way that closes the program (fatal or STAFF).
@@ -122,11 +136,18 @@ private:
     AppNameFields nameFields() const;
     void architectClicked(int k);
     void showAbout();
+    // Shows the project setup dialog; true when it closed with OK. *exitCode receives its
+    // exit code (2: a chosen project became the default project).
+    bool runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode = nullptr);
+    // After File New or Open: the window as the project now is; false when the program
+    // had to end (message shown).
+    bool showOpenedProject(OpenResult r);
 
     Context& m_ctx;
     QtHost& m_host;
     std::vector<std::string> m_args;
     bool m_closed = false;
+    DialogDriver m_dialogDriver;
     // The project is being shown: list and choice signals must not store anything.
     bool m_filling = false;
 

@@ -1,0 +1,13 @@
+// One program runs every window's test class; it fails when any of them fails.
+#include <QApplication>
+
+#include "ui/ui_support.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    failed += RunMainWindowTest(argc, argv);
+    failed += RunProjectSetupDialogTest(argc, argv);
+    failed += RunFileCommandsTest(argc, argv);
+    return failed == 0 ? 0 : 1;
+}

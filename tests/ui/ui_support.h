@@ -1,0 +1,94 @@
+#pragma once
+// What the window tests share: a copy of the demo project and one scripted program.
+#include <QString>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/context.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/qt_host.h"
+#include "support/temp_folder.h"
+
+// Each window's test class, run by test_main.cpp; non-zero when a test failed.
+int RunMainWindowTest(int argc, char** argv);
+int RunProjectSetupDialogTest(int argc, char** argv);
+int RunFileCommandsTest(int argc, char** argv);
+
+namespace qav::ui {
+
+// Names the case of a table test when one of its checks failed (QTest stops the test
+// function at the first failure; this says which row it was in).
+struct CaseTrace {
+    const char* what;
+    ~CaseTrace() {
+        if (QTest::currentTestFailed()) qWarning("in case: %s", what);
+    }
+};
+#define QAV_CASE_CAT2(a, b) a##b
+#define QAV_CASE_CAT(a, b) QAV_CASE_CAT2(a, b)
+#define SCOPED_TRACE_QT(what)                                \
+    ::qav::ui::CaseTrace QAV_CASE_CAT(caseTrace, __LINE__) { \
+        what                                                 \
+    }
+
+namespace fs = std::filesystem;
+
+// A copy of examples/demo in a temporary folder, made the current directory (the start
+// folder) while it lives.
+class DemoCopy {
+public:
+    DemoCopy() : m_previous(fs::current_path()) {
+        fs::copy(QAV_DEMO_DIR, m_dir.fspath(), fs::copy_options::recursive);
+        fs::current_path(m_dir.fspath());
+    }
+    ~DemoCopy() { fs::current_path(m_previous); }
+    DemoCopy(const DemoCopy&) = delete;
+    DemoCopy& operator=(const DemoCopy&) = delete;
+
+    std::string path(std::string_view name) const { return m_dir / name; }
+    QString qpath() const { return QString::fromStdString(m_dir.path()); }
+
+private:
+    fs::path m_previous;
+    test::TempFolder m_dir;
+};
+
+// One program: its scripted host, its context and its main window.
+struct Program {
+    explicit Program(std::vector<std::string> args = {}) : ctx(host), window(ctx, host, args) {
+        host.setScripted(true);
+    }
+    QtHost host;
+    Context ctx{host};
+    MainWindow window;
+
+    template <class W>
+    W* find(const QString& name) {
+        return window.findChild<W*>(name);
+    }
+};
+
+inline std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The text of a log line after its time stamp and TAB.
+inline std::string LogText(const std::string& line) {
+    const auto tab = line.find('\t');
+    return tab == std::string::npos ? line : line.substr(tab + 1);
+}
+
+const char* const kDemoLog = "Demo_Sync_D1_syslog.txt";
+
+}  // namespace qav::ui
