@@ -36,9 +36,12 @@ ByteOrderMark FindByteOrderMark(std::string_view start);
 // No byte has its high bit set (tested eight bytes at a time).
 bool IsAscii(std::string_view bytes);
 // The length of the longest start of `bytes` made of whole, valid UTF-8 characters
-// (shortest forms only, no surrogates, nothing above U+10FFFF; IsValidUtf8 of utf8.h is
-// true when it is all of them).
+// (shortest forms only, no surrogates, nothing above U+10FFFF).
 std::size_t ValidUtf8Prefix(std::string_view bytes);
+// `bytes` is well-formed UTF-8 throughout (ASCII text is).
+inline bool IsValidUtf8(std::string_view bytes) {
+    return ValidUtf8Prefix(bytes) == bytes.size();
+}
 // Appends the UTF-8 form of code point `c` (at most U+10FFFF, not a surrogate).
 void AppendUtf8(char32_t c, std::string& out);
 

@@ -33,7 +33,7 @@ void EntSystemMemR::setLongSlot(std::size_t k, std::string_view v) {
     std::string& held = m_longValue[k];
     // v may be this slot's own value (a reader joining the values of an attribute).
     if (v.size() > kMaxValueBytes) {
-        held.assign(v.substr(0, kMaxValueBytes));
+        held.assign(v.substr(0, Utf8CutLength(v, kMaxValueBytes)));
         m_cut |= SlotBit(i);
     } else {
         held.assign(v);
@@ -58,7 +58,7 @@ void EntSystemMemR::appendToSlot(int i, std::string_view separator, std::string_
         if (m_len[k] != kLongValueMark) out.assign(m_value[k].data(), held);
         out.append(separator).append(v);
         if (out.size() > kMaxValueBytes) {
-            out.resize(kMaxValueBytes);
+            out.resize(Utf8CutLength(out, kMaxValueBytes));
             m_cut |= SlotBit(i);
         }
         m_len[k] = static_cast<std::uint8_t>(kLongValueMark);

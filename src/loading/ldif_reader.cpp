@@ -8,7 +8,7 @@
 
 #include "base/base64.h"
 #include "base/text.h"
-#include "base/utf8.h"
+#include "base/text_encoding.h"
 #include "loading/account_store.h"
 #include "loading/load_session.h"
 #include "loading/load_time.h"

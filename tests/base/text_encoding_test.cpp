@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/utf8.h"
 
 namespace qav {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_encoding.h"
 #include "loading/stores.h"
 #include "loading_fixture.h"
 #include "shell/context.h"
@@ -264,6 +265,42 @@ TEST_F(AccountStoreTest, ShortAndLongAccountsSideBySide) {
         // RecNo, the slot count, the mask of cut slots when there is one, and the values.
         EXPECT_EQ(AccountStore::recordBytes(store.recordStart(i)),
                   4 + 1 + (cut ? 4 : 0) + (1 + 2) + cases[i].lengthBytes + kept + (1 + 3));
+    }
+}
+
+// A value cut at the limit keeps whole UTF-8 characters only: the cut falls before a
+// character that would cross it, whether the value was set at once or joined value by value.
+TEST_F(AccountStoreTest, CutValuesEndOnACharacterBoundary) {
+    struct Case {
+        const char* character;  // repeated after a filler that puts one across the limit
+        std::size_t lead;       // filler bytes before the repetition
+        std::size_t kept;       // bytes the cut value keeps
+    };
+    // "é" is two bytes, "€" three, "😀" four; a filler of `lead` ASCII bytes puts one of them
+    // across kMaxValueBytes.
+    const Case cases[] = {{"\xC3\xA9", 1, kMaxValueBytes - 1},
+                          {"\xE2\x82\xAC", 2, kMaxValueBytes - 2},
+                          {"\xE2\x82\xAC", 0, kMaxValueBytes - 1},
+                          {"\xF0\x9F\x98\x80", 1, kMaxValueBytes - 3},
+                          {"x", 0, kMaxValueBytes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        const std::string ch = c.character;
+        std::string value(c.lead, 'a');
+        while (value.size() <= kMaxValueBytes + 4) value += ch;
+        EntSystemMemR rec;
+        rec.setSlot(1, value);
+        EXPECT_EQ(rec.slot(1).size(), c.kept);
+        EXPECT_TRUE(IsValidUtf8(rec.slot(1)));
+        EXPECT_TRUE(rec.slotCut(1));
+
+        // The same value joined from two halves.
+        EntSystemMemR joined;
+        const std::size_t half = c.lead + (value.size() - c.lead) / ch.size() / 2 * ch.size();
+        joined.setSlot(1, std::string_view(value).substr(0, half));
+        joined.appendToSlot(1, "", std::string_view(value).substr(half));
+        EXPECT_EQ(joined.slot(1), rec.slot(1));
+        EXPECT_TRUE(joined.slotCut(1));
     }
 }
 
