@@ -126,7 +126,7 @@ TEST(ProjectCommandsTest, SaveAfterARenameReloadsAndWritesEveryFile) {
     EXPECT_EQ(o.ctx.project.schemaMap.previousName[3].str(), "HR Two");
     EXPECT_NE(ReadBytes(o.project.path(kApp3Config)).find("<qav-systemname>HR Two<"),
               std::string::npos);
-    EXPECT_NE(ReadBytes(o.project.path("E2E_Test_T1_setup.xml")).find("<qav-entity-3>1<"),
+    EXPECT_NE(ReadBytes(o.project.path("qav_setup_proj.xml")).find("<qav-entity-3>1<"),
               std::string::npos);
 }
 
@@ -614,6 +614,71 @@ TEST(ProjectCommandsTest, ConfigurationDialogNeedsANameAndOffersTheSave) {
         if (c.opens) {
             EXPECT_EQ(o.ctx.project.state.ProjectModified, 0);
         }
+    }
+}
+
+// The project setup dialog's open mode: a chosen file is only previewed until OK; OK copies
+// it into the default project file; a file that cannot be read is named and nothing is
+// written or changed.
+TEST(ProjectCommandsTest, ChosenProjectFileIsPreviewedThenOpenedOnlyOnOk) {
+    struct Case {
+        const char* label;
+        bool open;      // OK pressed (else only the click's preview)
+        bool readable;  // the chosen file exists
+        bool result;
+    };
+    const Case cases[] = {
+        {"preview", false, true, true},
+        {"preview of a vanished file", false, false, false},
+        {"OK", true, true, true},
+        {"OK on a vanished file", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        KeepCurrentFolder keep;
+        Opened o;
+        const std::string chosen = o.project.path("Other_O1_setup.xml");
+        if (c.readable) {
+            std::string s = ReadBytes(o.project.path("qav_setup_proj.xml"));
+            for (auto [from, to] :
+                 {std::pair<std::string, std::string>{"projno=\"T1\"", "projno=\"O1\""},
+                  {">E2E Test<", ">Other<"},
+                  {"<qav-entity-3>1<", "<qav-entity-3>0<"}}) {
+                const auto at = s.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                s.replace(at, from.size(), to);
+            }
+            test::WriteBytes(chosen, s);
+        }
+        const auto before = o.files();
+        const ProjectRecord rec = o.ctx.project.rec;
+        bool result = false;
+        if (c.open) {
+            result = OpenChosenProjectFile(o.ctx, chosen);
+        } else {
+            const ProjectFilePreview preview = PreviewProjectFile(o.ctx, chosen);
+            result = preview.read;
+            if (preview.read) {
+                EXPECT_EQ(preview.rec.ProjName.str(), "Other");
+                EXPECT_EQ(preview.rec.AppEnabled[Ix(3)], 0);
+                EXPECT_EQ(preview.rec.AppEnabled[Ix(2)], 1);
+            }
+        }
+        EXPECT_EQ(result, c.result);
+        if (!c.readable) {
+            EXPECT_EQ(o.host.messages,
+                      std::vector<std::string>{"Could not read project file " + chosen});
+        }
+        if (c.open && c.result) {
+            const std::string def = ReadBytes(o.project.path("qav_setup_proj.xml"));
+            EXPECT_NE(def.find("projno=\"O1\""), std::string::npos);
+            EXPECT_EQ(def.find("<qav-entity-3>1<"), std::string::npos);
+            continue;
+        }
+        // Nothing written, the open project as it was.
+        EXPECT_EQ(o.files(), before);
+        EXPECT_EQ(o.ctx.project.rec.ProjName.str(), rec.ProjName.str());
+        EXPECT_EQ(o.ctx.project.rec.AppEnabled, rec.AppEnabled);
     }
 }
 
