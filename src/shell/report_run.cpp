@@ -246,10 +246,6 @@ RunResult Finish(Context& ctx, long long progressMax) {
         ctx.host.showMessage("Report stopped: " + code);
         ctx.log("Report stopped");
         ctx.selection.ProgressDrawMode = kDrawIdle;
-    } else {
-        ctx.host.setStatus("Status: Complete!");
-        ctx.host.setProgress(progressMax);
-        ctx.log("Report complete");
     }
     if (CloseReportFiles(ctx.reportSink()) != 0) return Issue(ctx, kReportWriteFailed);
     qavReportCalculate(ctx.stats, ctx.report.inclusion, ctx.run.qavReportMode == kModeCascade);
@@ -276,8 +272,15 @@ RunResult Finish(Context& ctx, long long progressMax) {
     // own, statistics included, under their partial names.
     if (stopped) {
         LogUnfinishedFiles(ctx);
-    } else if (PutRunFilesInPlace(ctx.reportSink()) != kReportOk) {
-        return Issue(ctx, kReportWriteFailed);
+    } else {
+        if (PutRunFilesInPlace(ctx.reportSink()) != kReportOk) {
+            return Issue(ctx, kReportWriteFailed);
+        }
+        // Said only now: until its statistics and files are in place the report is not
+        // complete, and a failure above must not follow a "complete" in the log.
+        ctx.host.setStatus("Status: Complete!");
+        ctx.host.setProgress(progressMax);
+        ctx.log("Report complete");
     }
     if (ctx.project.state.ProjectUIState == kUiReady) ReleaseRunStores(ctx);
     ctx.host.pump();

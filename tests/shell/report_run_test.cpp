@@ -763,6 +763,11 @@ TEST_F(ReportRunTest, MissingStatisticsFileFailsTheRun) {
                                                     project.path(kStats) + ": Is a directory"});
     EXPECT_EQ(host.statuses.back(), "Status: Report abort - issue setting up App! 103");
     EXPECT_EQ(ctx.stats.EntReportRunStatus1, kRunIdle);
+    // Nothing on the way said the report was complete.
+    EXPECT_EQ(std::count(host.statuses.begin(), host.statuses.end(), "Status: Complete!"), 0);
+    ctx.syslog.close();
+    const std::string log = ReadBytes(project.path("E2E_Test_T1_syslog.txt"));
+    EXPECT_EQ(log.find("Report complete"), std::string::npos) << log;
 }
 
 // A headerless export that starts with a UTF-8 byte-order mark matches as the same export
