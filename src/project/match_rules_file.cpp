@@ -73,7 +73,8 @@ FileResult ReadMatchRules(Project& p) {
                 // The set's number is its position; the stored value is not trusted.
                 p.matchRules.StoreMatchNo(i, std::to_string(i));
             } else if (t.tag == "entity-type") {
-                set.cell[1] = std::string_view(t.value).substr(0, kEntityTypeWidth);
+                const std::string_view type = t.value;
+                set.cell[1] = type.substr(0, Utf8CutLength(type, kEntityTypeWidth));
                 step = kFirstCondition;
             }
             continue;
@@ -113,7 +114,9 @@ FileResult WriteMatchRules(Project& p) {
         const MatchRuleSet& set = p.matchRules.sets[static_cast<std::size_t>(i)];
         out.writeLine("<attr-name class-name=\"User\" MatchNo=" + set.MatchNo.str() + ">");
         out.writeLine(Element("qav-matchno", set.MatchNo));
-        out.writeLine(Element("entity-type", set.cell[1].view().substr(0, kEntityTypeWidth)));
+        const std::string_view type = set.cell[1].view();
+        out.writeLine(
+            Element("entity-type", type.substr(0, Utf8CutLength(type, kEntityTypeWidth))));
         for (int step = kFirstCondition; step <= kLastCondition; ++step) {
             const auto s = static_cast<std::size_t>(step);
             out.writeLine(Element("idv-name", TextBefore(set.cell[s], "#")));

@@ -102,6 +102,45 @@ TEST_F(MatchRulesFileTest, AllNineRuleSetsSurviveWriteAndRead) {
     }
 }
 
+// The type column keeps whole characters: a type whose twelfth byte falls inside a UTF-8
+// character is cut before that character, on reading and on saving, so a saved type reads
+// back as it was saved.
+TEST_F(MatchRulesFileTest, TypeIsCutOnACharacterBoundary) {
+    struct Case {
+        std::string type;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJK\xC3\xA9", "ABCDEFGHIJK"},         // "é" across byte 12
+        {"ABCDEFGHIJ\xC3\xA9X", "ABCDEFGHIJ\xC3\xA9"},  // "é" ends at byte 12
+        {"\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF",
+         "\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF\xC3\xBF"},
+        {"ABCDEFGHI\xE2\x82\xAC", "ABCDEFGHI\xE2\x82\xAC"},  // "€" ends at byte 12
+        {"ABCDEFGHIJ\xE2\x82\xAC", "ABCDEFGHIJ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        WriteRuleFile(Block("1", c.type, {}));
+        {
+            test::RecordingHost host;
+            Context read(host);
+            Prepare(read);
+            ASSERT_EQ(ReadMatchRules(read.project), kFileDone);
+            EXPECT_EQ(read.project.matchRules.sets[1].cell[1], c.kept);
+        }
+        m_ctx.project.matchRules.sets[1].cell[1] = c.type;
+        m_ctx.project.matchRules.StoreMatchNo(1, "1");
+        ASSERT_EQ(WriteMatchRules(m_ctx.project), kFileDone);
+        const std::string saved = ReadBytes(FilePath());
+        EXPECT_NE(saved.find("<entity-type>" + c.kept + "</entity-type>"), std::string::npos);
+        test::RecordingHost host;
+        Context back(host);
+        Prepare(back);
+        ASSERT_EQ(ReadMatchRules(back.project), kFileDone);
+        EXPECT_EQ(back.project.matchRules.sets[1].cell[1], c.kept);
+    }
+}
+
 TEST_F(MatchRulesFileTest, FileIsByteExact) {
     auto& sets = m_ctx.project.matchRules.sets;
     m_ctx.project.matchRules.StoreMatchNo(2, "2");
