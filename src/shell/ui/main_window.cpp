@@ -170,6 +170,8 @@ void MainWindow::buildMenus() {
     // windows are modal dialogs, so there is never a child window and they stay disabled.
     m_fileClose->setEnabled(false);
     m_fileSaveAs->setEnabled(false);
+    for (QAction* a : {m_fileNew, m_fileOpen, m_fileRefresh, m_fileSetup, m_fileExit})
+        lockDuringRun(a);
 
     QMenu* edit = menu(tr("&Edit"), QStringLiteral("Edit1"));
     for (auto [text, name] : {std::pair{"Cu&t", "EditCutItem"}, std::pair{"&Copy", "EditCopyItem"},
@@ -435,6 +437,7 @@ QWidget* MainWindow::buildMatchArea(int k) {
         matchRow->addWidget(a.matchButton);
     }
     grid->addLayout(matchRow, 4, 0, 1, 3);
+    lockDuringRun(a.box);  // type, name, choices and rules are what a run reads
 
     // App1's choices and matching lists exist but are not shown.
     if (k == 1) {
@@ -549,6 +552,32 @@ void MainWindow::showNoProject() {
     m_architect->resetReportLabels();
 }
 
+void MainWindow::lockDuringRun(QAction* action) {
+    m_runLocked.push_back({action, action->isEnabled()});
+}
+
+void MainWindow::lockDuringRun(QWidget* widget) {
+    m_runLocked.push_back({widget, widget->isEnabled()});
+}
+
+void MainWindow::setRunActive(bool active) {
+    if (active == m_runActive) return;
+    m_runActive = active;
+    for (Locked& l : m_runLocked) {
+        QObject* o = l.target.data();
+        if (!o) continue;
+        auto* action = qobject_cast<QAction*>(o);
+        auto* widget = qobject_cast<QWidget*>(o);
+        if (active) {
+            l.wasEnabled = action ? action->isEnabled() : widget->isEnabled();
+            action ? action->setEnabled(false) : widget->setEnabled(false);
+        } else {
+            action ? action->setEnabled(l.wasEnabled) : widget->setEnabled(l.wasEnabled);
+        }
+    }
+    if (!active) refreshWindow();  // Save and the pictures follow the project again
+}
+
 void MainWindow::refreshWindow() {
     const Project& p = m_ctx.project;
     m_path->setText(PathToQt(ProjectPathText(m_ctx)));
@@ -561,7 +590,7 @@ void MainWindow::refreshWindow() {
                              ToQt(ArchitectLabel(p, k)), m_ctx.selection.AppSelection[app] != 0);
     }
     m_projectName->setText(ToQt(p.rec.ProjName.view()));
-    m_fileSave->setEnabled(p.state.ProjectModified != 0);
+    m_fileSave->setEnabled(!m_runActive && p.state.ProjectModified != 0);
     m_host.pump();
 }
 

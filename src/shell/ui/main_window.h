@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <string>
@@ -65,6 +66,13 @@ public:
     // shown and handed to `driver`, which ends it (OK, Cancel) before it returns.
     using DialogDriver = std::function<void(ProjectSetupDialog&)>;
     void setDialogDriver(DialogDriver driver) { m_dialogDriver = std::move(driver); }
+
+    // While a report run is active every command that could free or change what the engine
+    // reads is disabled. Whoever adds such a command registers it here once; an opener
+    // called some other way checks runActive() and refuses.
+    bool runActive() const { return m_runActive; }
+    void lockDuringRun(QAction* action);
+    void lockDuringRun(QWidget* widget);
 
     // The File commands (menu items and tool-bar buttons).
     void fileNew();
@@ -143,8 +151,18 @@ private:
     // had to end (message shown).
     bool showOpenedProject(OpenResult r);
 
+    // Disables the registered commands at the start of a run and gives each back the state
+    // it had when the run ends.
+    void setRunActive(bool active);
+
     Context& m_ctx;
     QtHost& m_host;
+    bool m_runActive = false;
+    struct Locked {
+        QPointer<QObject> target;
+        bool wasEnabled = false;
+    };
+    std::vector<Locked> m_runLocked;
     std::vector<std::string> m_args;
     bool m_closed = false;
     DialogDriver m_dialogDriver;
