@@ -490,6 +490,7 @@ bool ClearReportCommand(Context& ctx) {
     }
     if (!ctx.host.askYesNo(kClearReportQuestion)) return false;
     qavReportClear(ctx);
+    ctx.report.setqavUIControls(ctx.project.state.ProjectUIState != kUiCleared);
     return true;
 }
 

@@ -190,7 +190,8 @@ struct GuardResult {
 GuardResult ReportWindowGuard(Context& ctx, ReportWindow which);
 
 // Report > Clear Report: refused while a report runs; otherwise asks "Clear Current
-// Report?" and clears the report on Yes. True when the report was cleared.
+// Report?" and on Yes clears the report and resets the report options (with a project
+// open only self analysis goes off). True when the report was cleared.
 bool ClearReportCommand(Context& ctx);
 
 // Report > Report Config: refused while a report runs. True when the dialog opens.

@@ -148,7 +148,8 @@ bool ToggleArchitectSelection(Context& ctx, int k) {
     if (!ValidApp(k)) return false;
     std::uint8_t& selected = ctx.selection.AppSelection[Ix(k)];
     selected = selected != 0 ? 0 : 1;
-    ctx.shell.ReportRunState = kReportSelectionChanged;
+    if (ctx.shell.ReportRunState != kReportNeverRun)
+        ctx.shell.ReportRunState = kReportSelectionChanged;
     return selected != 0;
 }
 

@@ -90,7 +90,8 @@ void StoreFirstMatchCondition(Project& p, int k, std::string_view app1Attr,
 std::string ProjectPathText(Context& ctx);
 
 // A click on application k's picture on the architect page: its highlight toggles (the run
-// selection), and the report state byte records that the selection changed. Returns the new
+// selection), and once a report has run the report state byte records that the selection
+// changed (before any run there is no report the change could make stale). Returns the new
 // highlight.
 bool ToggleArchitectSelection(Context& ctx, int k);
 // Every picture back to its normal look (`PaintProjectX`): no application selected.

@@ -512,8 +512,15 @@ TEST(ProjectCommandsTest, ClearReportAndReportConfigWaitForARunningReport) {
         ctx.shell.ReportRunState = kReportRan;
         ctx.selection.ReportRun = 1;
         ctx.stats.EntReportRunStatus1 = c.running ? kRunInProgress : kRunIdle;
+        // With a project open a clear switches self analysis off and keeps the others.
+        ctx.report.options.SelfAnalysis = 1;
+        ctx.report.options.FuzzyMatching = 1;
+        ctx.report.verboseDisplay = 1;
         host.answers = {c.answer};
         EXPECT_EQ(ClearReportCommand(ctx), c.cleared);
+        EXPECT_EQ(ctx.report.options.SelfAnalysis, c.cleared ? 0 : 1);
+        EXPECT_EQ(ctx.report.options.FuzzyMatching, 1);
+        EXPECT_EQ(ctx.report.verboseDisplay, 1);
         EXPECT_EQ(host.questions, c.questions);
         EXPECT_EQ(ctx.shell.ReportRunState, c.cleared ? kReportCleared : kReportRan);
         EXPECT_EQ(ctx.selection.ReportRun, c.cleared ? 0 : 1);

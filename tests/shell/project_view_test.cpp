@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -205,13 +206,29 @@ TEST(ProjectViewTest, MatchListChangeStoresTheFirstCondition) {
 }
 
 TEST(ProjectViewTest, ArchitectClickTogglesAndMarksTheSelectionChanged) {
+    // Before any run there is no report a new selection could make stale: the state stays.
+    struct Case {
+        std::uint8_t before;
+        std::uint8_t after;
+    };
+    const Case cases[] = {{kReportNeverRun, kReportNeverRun},
+                          {kReportRan, kReportSelectionChanged},
+                          {kReportCleared, kReportSelectionChanged},
+                          {kReportSelectionChanged, kReportSelectionChanged}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.before));
+        NullHost host;
+        Context ctx(host);
+        ctx.shell.ReportRunState = c.before;
+        EXPECT_TRUE(ToggleArchitectSelection(ctx, 2));
+        EXPECT_EQ(ctx.selection.AppSelection[2], 1);
+        EXPECT_EQ(ctx.shell.ReportRunState, c.after);
+        EXPECT_FALSE(ToggleArchitectSelection(ctx, 2));
+        EXPECT_EQ(ctx.selection.AppSelection[2], 0);
+        EXPECT_EQ(ctx.shell.ReportRunState, c.after);
+    }
     NullHost host;
     Context ctx(host);
-    EXPECT_TRUE(ToggleArchitectSelection(ctx, 2));
-    EXPECT_EQ(ctx.selection.AppSelection[2], 1);
-    EXPECT_EQ(ctx.shell.ReportRunState, kReportSelectionChanged);
-    EXPECT_FALSE(ToggleArchitectSelection(ctx, 2));
-    EXPECT_EQ(ctx.selection.AppSelection[2], 0);
     EXPECT_TRUE(ToggleArchitectSelection(ctx, 5));
     ClearArchitectSelection(ctx);
     EXPECT_EQ(ctx.selection.AppSelection[5], 0);

@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(int(prog.ctx.shell.ReportRunState), int(kReportNeverRun));
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(int(prog.ctx.selection.AppSelection[3]), 1);
-        QCOMPARE(int(prog.ctx.shell.ReportRunState), int(kReportSelectionChanged));
+        // No report has run that the new selection could make stale.
+        QCOMPARE(int(prog.ctx.shell.ReportRunState), int(kReportNeverRun));
         QTest::mouseClick(picture, Qt::LeftButton);
         QCOMPARE(int(prog.ctx.selection.AppSelection[3]), 0);
         prog.window.close();

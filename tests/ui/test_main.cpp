@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     failed += RunMainWindowTest(argc, argv);
     failed += RunProjectSetupDialogTest(argc, argv);
     failed += RunFileCommandsTest(argc, argv);
+    failed += RunReportRunTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 int RunMainWindowTest(int argc, char** argv);
 int RunProjectSetupDialogTest(int argc, char** argv);
 int RunFileCommandsTest(int argc, char** argv);
+int RunReportRunTest(int argc, char** argv);
 
 namespace qav::ui {
 

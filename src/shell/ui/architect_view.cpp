@@ -1,5 +1,6 @@
 #include "shell/ui/architect_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -49,6 +50,7 @@ ArchitectView::ArchitectView(QWidget* parent) : QWidget(parent) {
         s.picture->setIconSize(QSize(kPictureSize, kPictureSize));
         s.picture->setToolTip(tr("Select App%1 for the next report").arg(k));
         connect(s.picture, &QToolButton::clicked, this, [this, k] { emit pictureClicked(k); });
+        s.picture->installEventFilter(this);
         s.loaded = new QLabel(s.panel);
         s.loaded->setObjectName(QStringLiteral("Ent%1LoadedImage1").arg(k));
         s.loaded->setPixmap(Picture(LoadedMarkerPath(), QSize(20, 20), devicePixelRatioF()));
@@ -105,6 +107,23 @@ void ArchitectView::resetReportLabels() {
             l->hide();
         }
     }
+}
+
+QWidget* ArchitectView::picture(int k) const {
+    return k >= 1 && k <= 5 ? m_slots[static_cast<std::size_t>(k)].picture : nullptr;
+}
+
+bool ArchitectView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int k = 1; k <= 5; ++k) {
+            if (watched != m_slots[static_cast<std::size_t>(k)].picture) continue;
+            // The button would take the second press as another click and toggle the
+            // highlight back; the first click has toggled it already.
+            emit pictureDoubleClicked(k);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPoint ArchitectView::centreOf(int k) const {

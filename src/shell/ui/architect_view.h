@@ -21,11 +21,17 @@ public:
     void showApp(int k, std::string_view type, bool inUse, const QString& label, bool highlighted);
     // The report pictures and labels back to their look before any run.
     void resetReportLabels();
+    // Application k's picture (its clicks change the run's selection).
+    QWidget* picture(int k) const;
 
 signals:
+    // A click; a double-click gives one click and then pictureDoubleClicked, so its highlight
+    // toggles once.
     void pictureClicked(int k);
+    void pictureDoubleClicked(int k);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
@@ -31,6 +32,7 @@
 
 #include "shell/context.h"
 #include "shell/project_view.h"
+#include "shell/report_run.h"
 #include "shell/ui/architect_view.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/progress_model.h"
@@ -100,6 +102,9 @@ MainWindow::MainWindow(Context& ctx, QtHost& host, std::vector<std::string> args
     m_pages->setObjectName(QStringLiteral("TabbedNotebook1"));
     m_architect = new ArchitectView;
     connect(m_architect, &ArchitectView::pictureClicked, this, &MainWindow::architectClicked);
+    connect(m_architect, &ArchitectView::pictureDoubleClicked, this,
+            &MainWindow::architectDoubleClicked);
+    for (int k = 1; k <= 5; ++k) lockDuringRun(m_architect->picture(k));
     m_pages->addTab(m_architect, kPageCaptions[kArchitectPage]);
     m_pages->addTab(buildMatchPage(), kPageCaptions[kMatchPage]);
     for (int k = 2; k <= 5; ++k) m_pages->addTab(buildSchemaPage(k), kPageCaptions[k]);
@@ -114,7 +119,8 @@ MainWindow::MainWindow(Context& ctx, QtHost& host, std::vector<std::string> args
     m_statusText = Caption(QString(), statusBar(), QStringLiteral("StatusBarText1"));
     statusBar()->addWidget(m_statusText, 1);
 
-    m_host.attach({this, m_progress, m_progressView, m_status, m_workingWith, m_count, m_bar});
+    m_host.attach({this, m_progress, m_progressView, m_status, m_workingWith, m_count, m_bar,
+                   &m_ctx.selection.ProgressDrawMode});
     showNoProject();
     sizeToScreen();
 }
@@ -180,21 +186,33 @@ void MainWindow::buildMenus() {
     }
 
     QMenu* report = menu(tr("&Report"), QStringLiteral("Report1"));
-    // The report commands (run, the report windows, configuration and clearing) belong to
-    // the report-run issue; they are shown but disabled until it lands.
-    item(report, QStringLiteral("R&un"), QStringLiteral("ReportRunItem"))->setEnabled(false);
-    item(report, QStringLiteral("&Summary"), QStringLiteral("ReportSummaryItem"))
-        ->setEnabled(false);
-    item(report, QStringLiteral("Report &Detail"), QStringLiteral("ReportDetailItem"))
-        ->setEnabled(false);
+    m_reportRun = item(report, QStringLiteral("R&un"), QStringLiteral("ReportRunItem"));
+    connect(m_reportRun, &QAction::triggered, this, &MainWindow::runReport);
+    m_reportWindows[0] =
+        item(report, QStringLiteral("&Summary"), QStringLiteral("ReportSummaryItem"));
+    m_reportWindows[2] =
+        item(report, QStringLiteral("Report &Detail"), QStringLiteral("ReportDetailItem"));
     QMenu* other = report->addMenu(QStringLiteral("Report Ot&her"));
     other->setObjectName(QStringLiteral("ReportOther1"));
-    item(other, QStringLiteral("Summary Self"), QStringLiteral("ReportSummarySelfItem"))
-        ->setEnabled(false);
-    item(report, QStringLiteral("Report C&onfig"), QStringLiteral("ReportConfigItem"))
-        ->setEnabled(false);
-    item(report, QStringLiteral("&Clear Report"), QStringLiteral("ReportClearItem"))
-        ->setEnabled(false);
+    m_reportWindows[1] =
+        item(other, QStringLiteral("Summary Self"), QStringLiteral("ReportSummarySelfItem"));
+    for (std::size_t i = 0; i < m_reportWindows.size(); ++i) {
+        const auto which = static_cast<ReportWindow>(i);
+        // The report windows come with their own issue: offered once they can open.
+        m_reportWindows[i]->setEnabled(false);
+        connect(m_reportWindows[i], &QAction::triggered, this,
+                [this, which] { openReportWindow(which); });
+    }
+    // The report configuration dialog connects itself to this item and the R. Conf button.
+    m_reportConfig =
+        item(report, QStringLiteral("Report C&onfig"), QStringLiteral("ReportConfigItem"));
+    m_reportConfig->setEnabled(false);
+    m_reportClear =
+        item(report, QStringLiteral("&Clear Report"), QStringLiteral("ReportClearItem"));
+    connect(m_reportClear, &QAction::triggered, this, &MainWindow::clearReport);
+    for (QAction* a : {m_reportRun, m_reportConfig, m_reportClear, m_reportWindows[0],
+                       m_reportWindows[1], m_reportWindows[2]})
+        lockDuringRun(a);
 
     QMenu* tools = menu(tr("&Tools"), QStringLiteral("Tools1"));
     tools->setEnabled(false);  // the Tools menu is always disabled
@@ -274,44 +292,55 @@ QWidget* MainWindow::buildLeftPanel() {
 
     m_verbose = new QCheckBox(QStringLiteral("Verbose Display"), panel);
     m_verbose->setObjectName(QStringLiteral("VerboseCheckBox1"));
+    // Read by the run as it goes: ticked during a run it adds lines, the colouring stays.
+    connect(m_verbose, &QCheckBox::toggled, this,
+            [this](bool on) { m_ctx.report.verboseDisplay = on ? 1 : 0; });
     v->addWidget(m_verbose);
 
     auto* buttons = new QGridLayout;
-    int i = 0;
-    // The report buttons belong to the report-run issue: shown, disabled until it lands.
-    for (auto [text, name] :
-         {std::pair{"R. Co&nf", "RepConfButton1"}, std::pair{"&Clear", "ClearButton1"},
-          std::pair{"&Run", "RunButton1"}, std::pair{"&Stop", "StopButton1"}}) {
+    auto button = [&](const char* text, const char* name, int row, int col) {
         auto* b = new QPushButton(QString::fromLatin1(text), panel);
         b->setObjectName(QString::fromLatin1(name));
-        b->setEnabled(false);
-        buttons->addWidget(b, i / 2, i % 2);
-        ++i;
-    }
+        buttons->addWidget(b, row, col);
+        return b;
+    };
+    m_confButton = button("R. Co&nf", "RepConfButton1", 0, 0);
+    m_confButton->setEnabled(false);  // until the report configuration dialog connects
+    m_clearButton = button("&Clear", "ClearButton1", 0, 1);
+    m_runButton = button("&Run", "RunButton1", 1, 0);
+    m_stopButton = button("&Stop", "StopButton1", 1, 1);
+    m_stopButton->setEnabled(false);  // there is a run to stop only while one is active
+    connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::clearReport);
+    connect(m_runButton, &QPushButton::clicked, this, &MainWindow::runReport);
+    connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopReport);
+    for (QWidget* w : {static_cast<QWidget*>(m_confButton), static_cast<QWidget*>(m_clearButton),
+                       static_cast<QWidget*>(m_runButton)})
+        lockDuringRun(w);
     v->addLayout(buttons);
 
     m_progress = new ProgressListModel(this);
     m_progressView = new QListView(panel);
     m_progressView->setObjectName(QStringLiteral("ListBox1"));
     m_progressView->setModel(m_progress);
+    m_progressView->setItemDelegate(new ProgressLineDelegate(m_progressView));
     m_progressView->setUniformItemSizes(true);  // a million lines stay cheap to lay out
     m_progressView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_progressView->setMinimumWidth(300);
     v->addWidget(m_progressView, 1);
 
     auto* form = new QFormLayout;
-    m_workingWith = Caption(QString(), panel, QStringLiteral("WorkingWithLabel2"));
-    m_status = Caption(QString(), panel, QStringLiteral("StatusLabel2"));
+    // A run writes whole texts into these ("Working with:" and a count, "Status: Init"):
+    // each label is its own caption.
+    m_workingWith =
+        Caption(QStringLiteral("Working With:"), panel, QStringLiteral("WorkingWithLabel2"));
+    m_status = Caption(QStringLiteral("Status:"), panel, QStringLiteral("StatusLabel2"));
     m_count = Caption(QString(), panel, QStringLiteral("CountLabel1"));
     m_bar = new QProgressBar(panel);
     m_bar->setObjectName(QStringLiteral("ProgressBar1"));
     m_bar->setRange(0, 1);  // empty, not busy, until a run sets its length
     m_bar->setValue(0);
-    form->addRow(
-        Caption(QStringLiteral("Working With:"), panel, QStringLiteral("WorkingWithLabel1")),
-        m_workingWith);
-    form->addRow(Caption(QStringLiteral("Status:"), panel, QStringLiteral("StatusLabel1")),
-                 m_status);
+    form->addRow(m_workingWith);
+    form->addRow(m_status);
     form->addRow(QString(), m_count);
     form->addRow(Caption(QStringLiteral("Progess:"), panel, QStringLiteral("ProgressLabel1")),
                  m_bar);
@@ -527,6 +556,13 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
+    // The run reads the project's memory: the window closes once the run has returned.
+    if (m_runActive) {
+        e->ignore();
+        if (m_ctx.stats.EntReportRunStatus1 != kRunInProgress || AskToStopReport(m_ctx))
+            m_closeAfterRun = true;
+        return;
+    }
     // A modified project is offered for saving; when the save fails the window stays open
     // with the project as it is (the failure was shown), so nothing is lost.
     if (!CloseMainWindow(m_ctx, nameFields())) {
@@ -575,6 +611,7 @@ void MainWindow::setRunActive(bool active) {
             action ? action->setEnabled(l.wasEnabled) : widget->setEnabled(l.wasEnabled);
         }
     }
+    m_stopButton->setEnabled(active);
     if (!active) refreshWindow();  // Save and the pictures follow the project again
 }
 
@@ -758,6 +795,62 @@ void MainWindow::architectClicked(int k) {
                          ToQt(ArchitectLabel(p, k)), on);
 }
 
+void MainWindow::architectDoubleClicked(int) {
+    if (m_runActive) return;
+    // The application's configuration opens from here once its dialog exists; the click
+    // before the double-click has toggled the highlight.
+    m_pages->setCurrentIndex(kArchitectPage);
+}
+
+void MainWindow::showVerbose() {
+    const QSignalBlocker quiet(m_verbose);
+    m_verbose->setChecked(m_ctx.report.verboseDisplay != 0);
+}
+
+void MainWindow::runReport() {
+    if (m_runActive) return;  // the run in progress returns first
+    RunHooks hooks;
+    hooks.saveProject = [this] {
+        ProjectReloadAction(m_ctx, ReloadType::kPlain, 0, nameFields());
+        FileSaveDoAction(m_ctx, 1);
+        // A save that failed keeps the project marked: Save stays offered after the run.
+        m_fileSave->setEnabled(false);
+    };
+    setRunActive(true);
+    const RunResult r = RunReport(m_ctx, hooks);
+    m_host.pumpNow();
+    setRunActive(false);
+    // "Report already run" answered Yes, or a set that makes no report: the report is gone.
+    if (r.end == RunEnd::kCleared || r.end == RunEnd::kNoReport) m_architect->resetReportLabels();
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        close();
+    }
+}
+
+void MainWindow::stopReport() {
+    AskToStopReport(m_ctx);
+}
+
+void MainWindow::clearReport() {
+    if (m_runActive) return;
+    if (!ClearReportCommand(m_ctx)) return;
+    m_architect->resetReportLabels();
+    showVerbose();
+    refreshWindow();
+}
+
+void MainWindow::setReportWindowOpener(ReportWindowOpener opener) {
+    m_reportWindowOpener = std::move(opener);
+    for (QAction* a : m_reportWindows)
+        a->setEnabled(m_reportWindowOpener != nullptr && !m_runActive);
+}
+
+void MainWindow::openReportWindow(ReportWindow which) {
+    if (!ReportWindowGuard(m_ctx, which).opens) return;
+    if (m_reportWindowOpener) m_reportWindowOpener(which);
+}
+
 bool MainWindow::runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode) {
     ProjectSetupDialog dlg(m_ctx, mode, this);
     int result = QDialog::Rejected;
@@ -797,6 +890,7 @@ void MainWindow::fileNew() {
         return;
     }
     if (ok) m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
+    showVerbose();
     refreshWindow();
 }
 
@@ -827,6 +921,7 @@ void MainWindow::fileOpen() {
         paintProject();
         m_statusText->setText(ToQt(StatusProjectText(m_ctx.project)));
     }
+    showVerbose();
     refreshWindow();
 }
 

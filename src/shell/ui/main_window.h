@@ -74,6 +74,16 @@ public:
     void lockDuringRun(QAction* action);
     void lockDuringRun(QWidget* widget);
 
+    // The report commands (Report menu items and the left panel's buttons).
+    void runReport();
+    void stopReport();
+    void clearReport();
+    // The Report menu's Summary, Report Detail and Summary Self: the guard's message, then
+    // the window from the opener (the items are offered once an opener is set).
+    using ReportWindowOpener = std::function<void(ReportWindow)>;
+    void setReportWindowOpener(ReportWindowOpener opener);
+    void openReportWindow(ReportWindow which);
+
     // The File commands (menu items and tool-bar buttons).
     void fileNew();
     void fileOpen();
@@ -143,6 +153,9 @@ private:
     // What the five application-name fields hold, for the core's checks and saves.
     AppNameFields nameFields() const;
     void architectClicked(int k);
+    void architectDoubleClicked(int k);
+    // The Verbose Display box as the report options hold it.
+    void showVerbose();
     void showAbout();
     // Shows the project setup dialog; true when it closed with OK. *exitCode receives its
     // exit code (2: a chosen project became the default project).
@@ -158,6 +171,9 @@ private:
     Context& m_ctx;
     QtHost& m_host;
     bool m_runActive = false;
+    // The window was closed during a run: it closes when the run returns.
+    bool m_closeAfterRun = false;
+    ReportWindowOpener m_reportWindowOpener;
     struct Locked {
         QPointer<QObject> target;
         bool wasEnabled = false;
@@ -177,6 +193,14 @@ private:
     QAction* m_fileSave = nullptr;
     QAction* m_fileSaveAs = nullptr;
     QAction* m_fileExit = nullptr;
+    QAction* m_reportRun = nullptr;
+    QAction* m_reportConfig = nullptr;
+    QAction* m_reportClear = nullptr;
+    std::array<QAction*, 3> m_reportWindows{};  // Summary, Summary Self, Report Detail
+    QPushButton* m_confButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_runButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
 
     QLabel* m_projectName = nullptr;
     QLabel* m_statusText = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QPainter>
 
 #include "output/progress_style.h"
 #include "shell/ui/texts.h"
@@ -65,6 +66,23 @@ void ProgressListModel::setDrawMode(std::uint8_t mode) {
     if (!m_lines.empty()) {
         emit dataChanged(index(0), index(static_cast<int>(m_lines.size()) - 1));
     }
+}
+
+void ProgressLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    painter->save();
+    painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QBrush>());
+    painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+    painter->setFont(option.font);
+    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize ProgressLineDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    return {option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4,
+            option.fontMetrics.height()};
 }
 
 const std::string& ProgressListModel::lineAt(int row) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ private:
     std::vector<std::string> m_lines;
     std::vector<std::string> m_pending;
     std::uint8_t m_drawMode = 0;
+};
+
+// Draws a progress line as the list always drew it: the line's background over the whole
+// row, its text at the top left, the same for a selected row (selecting the last line only
+// scrolls the list), one line's height per row.
+class ProgressLineDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace qav::ui

@@ -36,6 +36,7 @@ void QtHost::attach(const Targets& t) {
     m_workingWith = t.workingWith;
     m_count = t.count;
     m_bar = t.bar;
+    m_drawMode = t.drawMode;
 }
 
 std::vector<std::string> QtHost::texts(Kind kind) const {
@@ -138,6 +139,7 @@ void QtHost::applyBar() {
 }
 
 void QtHost::pump() {
+    if (m_pumpHook) m_pumpHook();
     if (m_sincePump.elapsed() < kPumpIntervalMs) return;
     pumpNow();
 }
@@ -145,6 +147,7 @@ void QtHost::pump() {
 void QtHost::pumpNow() {
     m_sincePump.restart();
     applyBar();
+    if (m_progress && m_drawMode) m_progress->setDrawMode(*m_drawMode);
     if (m_progress && m_progress->flush() && m_selectLast && m_progressView) {
         m_progressView->scrollToBottom();
         m_progressView->setCurrentIndex(m_progress->index(m_progress->rowCount() - 1));

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ public:
         QLabel* workingWith = nullptr;
         QLabel* count = nullptr;
         QProgressBar* bar = nullptr;
+        // The run's colouring of the progress list (RunSelection::ProgressDrawMode), read
+        // whenever lines reach the list.
+        const std::uint8_t* drawMode = nullptr;
     };
     void attach(const Targets& targets);
 
@@ -50,6 +54,11 @@ public:
     void scriptAnswers(std::initializer_list<bool> answers) {
         m_answers.insert(m_answers.end(), answers);
     }
+    // Called on every pump of a run, before the throttle decides whether the event loop
+    // runs: tests act at a known point of a run (press Stop, look at the commands), the
+    // bench counts the turns.
+    void setPumpHook(std::function<void()> hook) { m_pumpHook = std::move(hook); }
+
     // Everything shown so far, in order.
     const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<std::string> texts(Kind kind) const;
@@ -88,6 +97,8 @@ private:
     QPointer<QLabel> m_workingWith;
     QPointer<QLabel> m_count;
     QPointer<QProgressBar> m_bar;
+    const std::uint8_t* m_drawMode = nullptr;
+    std::function<void()> m_pumpHook;
     long long m_max = 0;
     long long m_pos = 0;
     bool m_selectLast = false;
