@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     failed += RunProjectSetupDialogTest(argc, argv);
     failed += RunFileCommandsTest(argc, argv);
     failed += RunReportRunTest(argc, argv);
+    failed += RunAppConfigDialogTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

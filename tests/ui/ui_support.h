@@ -17,6 +17,7 @@ int RunMainWindowTest(int argc, char** argv);
 int RunProjectSetupDialogTest(int argc, char** argv);
 int RunFileCommandsTest(int argc, char** argv);
 int RunReportRunTest(int argc, char** argv);
+int RunAppConfigDialogTest(int argc, char** argv);
 
 namespace qav::ui {
 

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +34,7 @@
 #include "shell/context.h"
 #include "shell/project_view.h"
 #include "shell/report_run.h"
+#include "shell/ui/app_config_dialog.h"
 #include "shell/ui/architect_view.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/progress_model.h"
@@ -74,6 +76,27 @@ protected:
         }
         return QObject::eventFilter(watched, event);
     }
+};
+
+// A picture label that acts on a click, as a button would.
+class PictureClicks : public QObject {
+public:
+    PictureClicks(QObject* parent, std::function<void()> onClick)
+        : QObject(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (w && w->rect().contains(mouse->position().toPoint())) m_onClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
 };
 
 QLabel* Caption(const QString& text, QWidget* parent, const QString& name) {
@@ -380,6 +403,7 @@ QWidget* MainWindow::buildMatchArea(int k) {
     a.picture = new QLabel(a.box);
     a.picture->setObjectName(QStringLiteral("TN1Ent%1Image1").arg(k));
     a.picture->setFixedSize(64, 64);
+    a.picture->installEventFilter(new PictureClicks(a.picture, [this, k] { openAppConfig(k); }));
     grid->addWidget(a.picture, 0, 0, 3, 1, Qt::AlignTop);
 
     a.type = new QComboBox(a.box);
@@ -788,6 +812,41 @@ void MainWindow::matchListChanged(int k) {
     refreshWindow();
 }
 
+void MainWindow::openAppConfig(int k) {
+    if (m_runActive || !AppInUse(m_ctx.project, k)) return;
+    if (!BeforeAppConfigDialog(m_ctx, k, nameFields())) {
+        refreshWindow();
+        return;
+    }
+    refreshWindow();  // a save may have run
+    AppConfigDialog dlg(m_ctx, this);
+    if (!dlg.openFor(k)) return;
+    int result = QDialog::Rejected;
+    if (m_appConfigDriver) {
+        dlg.show();
+        m_appConfigDriver(dlg);
+        if (dlg.isVisible()) dlg.reject();
+        result = dlg.result();
+    } else if (m_host.scripted()) {
+        dlg.reject();
+    } else {
+        result = dlg.exec();
+    }
+    if (result != QDialog::Accepted) {
+        refreshWindow();
+        return;
+    }
+    // The schemas were rewritten: reload them and show the lists made from them.
+    const ReloadOutcome r = ProjectReloadAction(m_ctx, ReloadType::kFull, kAllApps, nameFields());
+    if (r.reloaded) {
+        fillMatchPage();
+        m_filling = true;
+        m_pages->setCurrentIndex(kMatchPage);
+        m_filling = false;
+    }
+    refreshWindow();
+}
+
 void MainWindow::architectClicked(int k) {
     const bool on = ToggleArchitectSelection(m_ctx, k);
     const Project& p = m_ctx.project;
@@ -795,11 +854,11 @@ void MainWindow::architectClicked(int k) {
                          ToQt(ArchitectLabel(p, k)), on);
 }
 
-void MainWindow::architectDoubleClicked(int) {
+void MainWindow::architectDoubleClicked(int k) {
     if (m_runActive) return;
-    // The application's configuration opens from here once its dialog exists; the click
-    // before the double-click has toggled the highlight.
+    // The click before the double-click has toggled the highlight.
     m_pages->setCurrentIndex(kArchitectPage);
+    openAppConfig(k);
 }
 
 void MainWindow::showVerbose() {

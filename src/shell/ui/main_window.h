@@ -30,6 +30,7 @@ class Context;
 
 namespace qav::ui {
 
+class AppConfigDialog;
 class ArchitectView;
 class ProgressListModel;
 class QtHost;
@@ -66,6 +67,9 @@ public:
     // shown and handed to `driver`, which ends it (OK, Cancel) before it returns.
     using DialogDriver = std::function<void(ProjectSetupDialog&)>;
     void setDialogDriver(DialogDriver driver) { m_dialogDriver = std::move(driver); }
+    // The same for the application configuration dialog.
+    using AppConfigDriver = std::function<void(AppConfigDialog&)>;
+    void setAppConfigDriver(AppConfigDriver driver) { m_appConfigDriver = std::move(driver); }
 
     // While a report run is active every command that could free or change what the engine
     // reads is disabled. Whoever adds such a command registers it here once; an opener
@@ -90,6 +94,9 @@ public:
     void fileSetup();
     void fileRefresh();
     void fileSave();
+    // Application k's picture clicked (Match page) or double-clicked (architect page): its
+    // configuration dialog, for an application in use and never during a run.
+    void openAppConfig(int k);
 
 signals:
     // The start-up sequence ended in a way that closes the program (fatal or STAFF).
@@ -182,6 +189,7 @@ private:
     std::vector<std::string> m_args;
     bool m_closed = false;
     DialogDriver m_dialogDriver;
+    AppConfigDriver m_appConfigDriver;
     // The project is being shown: list and choice signals must not store anything.
     bool m_filling = false;
 
