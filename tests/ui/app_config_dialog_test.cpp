@@ -28,14 +28,6 @@ namespace qav::ui {
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::map<std::string, std::string> Files(const DemoCopy& demo) {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(demo.path("."))) {

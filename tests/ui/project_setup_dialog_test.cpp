@@ -22,14 +22,6 @@ namespace qav::ui {
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Every file of the demo copy's folder with its bytes, to show what a step left alone.
 std::map<std::string, std::string> Files(const DemoCopy& demo) {
     std::map<std::string, std::string> out;

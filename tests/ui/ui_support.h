@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,15 @@ struct Program {
         return window.findChild<W*>(name);
     }
 };
+
+// A file's bytes, "<missing>" when it cannot be read.
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 inline std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;

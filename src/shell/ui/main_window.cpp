@@ -821,17 +821,9 @@ void MainWindow::openAppConfig(int k) {
     refreshWindow();  // a save may have run
     AppConfigDialog dlg(m_ctx, this);
     if (!dlg.openFor(k)) return;
-    int result = QDialog::Rejected;
-    if (m_appConfigDriver) {
-        dlg.show();
-        m_appConfigDriver(dlg);
-        if (dlg.isVisible()) dlg.reject();
-        result = dlg.result();
-    } else if (m_host.scripted()) {
-        dlg.reject();
-    } else {
-        result = dlg.exec();
-    }
+    const int result =
+        runModal(dlg, m_appConfigDriver ? std::function<void()>([&] { m_appConfigDriver(dlg); })
+                                        : std::function<void()>());
     if (result != QDialog::Accepted) {
         refreshWindow();
         return;
@@ -910,21 +902,27 @@ void MainWindow::openReportWindow(ReportWindow which) {
     if (m_reportWindowOpener) m_reportWindowOpener(which);
 }
 
-bool MainWindow::runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode) {
-    ProjectSetupDialog dlg(m_ctx, mode, this);
-    int result = QDialog::Rejected;
-    if (m_dialogDriver) {
+int MainWindow::runModal(QDialog& dlg, const std::function<void()>& drive) {
+    if (drive) {
         dlg.show();
-        m_dialogDriver(dlg);
+        drive();
         // A driver that did not end the dialog leaves it as Cancel would.
         if (dlg.isVisible()) dlg.reject();
-        result = dlg.result();
-    } else if (m_host.scripted()) {
+        return dlg.result();
+    }
+    if (m_host.scripted()) {
         // A scripted program never waits on a modal dialog: unanswered, it is cancelled.
         dlg.reject();
-    } else {
-        result = dlg.exec();
+        return QDialog::Rejected;
     }
+    return dlg.exec();
+}
+
+bool MainWindow::runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode) {
+    ProjectSetupDialog dlg(m_ctx, mode, this);
+    const int result =
+        runModal(dlg, m_dialogDriver ? std::function<void()>([&] { m_dialogDriver(dlg); })
+                                     : std::function<void()>());
     if (exitCode != nullptr) *exitCode = dlg.exitCode();
     return result == QDialog::Accepted;
 }

@@ -15,6 +15,7 @@ class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -164,6 +165,9 @@ private:
     // The Verbose Display box as the report options hold it.
     void showVerbose();
     void showAbout();
+    // Shows a modal dialog and returns its result: handed to `drive` (tests) when given, else
+    // cancelled at once in a scripted program, else run by exec().
+    int runModal(QDialog& dlg, const std::function<void()>& drive);
     // Shows the project setup dialog; true when it closed with OK. *exitCode receives its
     // exit code (2: a chosen project became the default project).
     bool runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode = nullptr);
