@@ -68,7 +68,9 @@ RuleSetUpResult qavReportEntAEntBinit(const Project& project, const Stores& stor
 
     const MatchRuleSet& rules = project.matchRules.sets[x];
     for (std::size_t r = 1; r <= 3; ++r) {
-        const std::string_view text = rules.cell[r + 2].view().substr(0, kRuleTextLimit);
+        const std::string_view whole = rules.cell[r + 2].view();
+        // Never half a character: the halves are compared with whole attribute names.
+        const std::string_view text = whole.substr(0, Utf8CutLength(whole, kRuleTextLimit));
         run.EntityMatchArr[x][r + 2] = text;
         run.EntityMatchIDVx[x][r] = TextBefore(text, "#");
         run.EntityMatchAppx[x][r] = TextAfter(text, "#");

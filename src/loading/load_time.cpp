@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/letter_case.h"
@@ -244,7 +245,9 @@ SubDateResult SubDate(Host& host, std::string_view text) {
     std::vector<std::string> items;
     std::string rest(text);
     while (Contains(rest, ";")) {
-        items.push_back(TextBefore(rest, ";").substr(0, 25));
+        std::string item = TextBefore(rest, ";");
+        item.resize(Utf8CutLength(item, 25));  // never half a character in a kept item
+        items.push_back(std::move(item));
         rest = TextAfter(rest, ";");
     }
     items.push_back(rest);

@@ -243,7 +243,8 @@ void Project::GenerateProjUID(const std::tm& now) {
     for (char c : rec.ProjName.view()) {
         if (c != ' ' && c != '\t') squeezed.push_back(c);
     }
-    rec.ProjUID = rec.ProjNo.str() + squeezed.substr(0, 8) +
+    // Eight bytes of the name, never half a character: the identifier is written to files.
+    rec.ProjUID = rec.ProjNo.str() + squeezed.substr(0, Utf8CutLength(squeezed, 8)) +
                   DateTimeStamp(DateTimeFormat::ProjectUidTime, now);
     MarkModified();
 }

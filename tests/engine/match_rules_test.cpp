@@ -432,6 +432,33 @@ TEST_F(MatchRulesTest, RuleTextIsReadInItsFirst80Characters) {
     EXPECT_EQ(ctx.run.AppmatchIndex[2][1], 2);
 }
 
+TEST_F(MatchRulesTest, RuleTextCutKeepsWholeCharacters) {
+    // A character across the 80-byte bound is left out whole, so the application half
+    // stays a name that a schema can hold.
+    struct Case {
+        const char* what;
+        std::string rule;
+        std::string appHalf;
+    };
+    const std::string a75(75, 'a');
+    const std::string a76(76, 'a');
+    const std::string a77(77, 'a');
+    const Case cases[] = {
+        {"two bytes across", "cn#" + a76 + "\xC3\xA9zz", a76},
+        {"three bytes across", "cn#" + a75 + "\xE2\x82\xAC", a75},
+        {"ends on the bound", "cn#" + a77 + "\xC3\xA9", a77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::SetSchema(ctx, 2, {{"uid", ""}, {c.appHalf.c_str(), ""}});
+        BuildAttrPositionMap(ctx.project, ctx.stores, 2);
+        SetRule(1, c.rule);
+        ASSERT_EQ(Init(), kRulesReady);
+        EXPECT_EQ(ctx.run.EntityMatchAppx[2][1], c.appHalf);
+        EXPECT_EQ(ctx.run.EntityMatchArr[2][3], "cn#" + c.appHalf);
+    }
+}
+
 TEST_F(MatchRulesTest, UnlocatedRuleFallsBackToRuleOneForValidityToo) {
     // Rule 2 names a fax attribute App2 does not have. Were rule 2 still counted, every
     // App2 account would lack its rule-2 value and be rejected as invalid.

@@ -90,6 +90,32 @@ TEST(RecordsTest, GeneratedUid) {
     EXPECT_EQ(p.rec.ProjUID, "P1HR2403031405");
 }
 
+TEST(RecordsTest, GeneratedUidKeepsWholeCharacters) {
+    // The name part is eight bytes; a character across that bound is left out whole.
+    struct Case {
+        const char* name;
+        const char* uid;
+    };
+    const Case cases[] = {
+        {"ABCDEFG\xC3\xA9", "P1ABCDEFG2403031405"},       // é across bytes 8 and 9
+        {"ABCDEF\xE2\x82\xAC", "P1ABCDEF2403031405"},     // € across 7 to 9
+        {"ABCDE \xF0\x9F\x98\x80", "P1ABCDE2403031405"},  // a four-byte one
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e Zwei",
+         "P1Gr\xC3\xB6\xC3\x9F"
+         "eZ2403031405"},  // fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project p;
+        p.state.ProjectUIState = kUiReady;
+        p.rec.ProjNo = "P1";
+        p.SetProjName(c.name);
+        p.GenerateProjUID(At(2024, 3, 3, 14, 5));
+        EXPECT_EQ(p.rec.ProjUID, c.uid);
+    }
+}
+
 TEST(RecordsTest, DelimiterAndMatchNoDefaults) {
     Project p;
     for (const char* v : {"", "null", "-", "NULL"}) {
