@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -14,8 +13,7 @@
 #include "shell/folders.h"
 #include "shell/project_files.h"
 #include "shell/startup.h"
-#include "support/e2e_project.h"
-#include "support/fixed_clock.h"
+#include "support/project_context.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -23,7 +21,7 @@ namespace qav {
 namespace {
 
 namespace fs = std::filesystem;
-using test::E2EProjectCopy;
+using test::KeepCurrentFolder;
 using test::ReadBytes;
 using test::RecordingHost;
 using test::TempFolder;
@@ -32,29 +30,9 @@ constexpr const char* kLog = "E2E_Test_T1_syslog.txt";
 constexpr const char* kApp3Config = "E2E_Test_T1_Ent_3_conf.xml";
 const std::vector<std::string> kSaved = {"Project Saved!"};
 
-// Goes back to the current folder of the test program at the end of a test.
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : m_folder(fs::current_path()) {}
-    ~KeepCurrentFolder() {
-        std::error_code ec;
-        fs::current_path(m_folder, ec);
-    }
-
-private:
-    fs::path m_folder;
-};
-
 // The test project (App1 "Vault", App2 "Corp AD", App3 "HR DB") open and ready.
-struct Opened {
-    E2EProjectCopy project;
-    RecordingHost host;
-    Context ctx{host};
-    Opened() {
-        ctx.clock = test::FixedClock;
-        ctx.shell.StartFolder = project.dir();
-        EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
-    }
+struct Opened : test::ProjectContext {
+    Opened() { EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kOpened); }
     // The name fields as the window shows them after the open.
     AppNameFields names() const {
         AppNameFields n;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "project/records.h"
@@ -13,6 +12,7 @@
 #include "shell/folders.h"
 #include "support/e2e_project.h"
 #include "support/fixed_clock.h"
+#include "support/project_context.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::E2EProjectCopy;
+using test::KeepCurrentFolder;
 using test::ReadBytes;
 using test::RecordingHost;
 using test::TempFolder;
@@ -28,29 +29,8 @@ using test::WriteBytes;
 
 constexpr const char* kLog = "E2E_Test_T1_syslog.txt";
 
-// Goes back to the current folder of the test program at the end of a test.
-class KeepCurrentFolder {
-public:
-    KeepCurrentFolder() : m_folder(fs::current_path()) {}
-    ~KeepCurrentFolder() {
-        std::error_code ec;
-        fs::current_path(m_folder, ec);
-    }
-
-private:
-    fs::path m_folder;
-};
-
 // A context whose start folder is a copy of the test project.
-struct Opened {
-    E2EProjectCopy project;
-    RecordingHost host;
-    Context ctx{host};
-    Opened() {
-        ctx.clock = test::FixedClock;
-        ctx.shell.StartFolder = project.dir();
-    }
-};
+using Opened = test::ProjectContext;
 
 TEST(StartupTest, SwitchesAreSlashNamesInAnyCase) {
     struct Case {
