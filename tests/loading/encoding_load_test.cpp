@@ -26,22 +26,18 @@ protected:
     // schema.
     void Delimited(int app, const char* inputType, const char* delim, const char* file,
                    std::initializer_list<SchemaRow> schema) {
+        DelimitedFile(app, inputType, delim, file);
+        SetSchema(ctx, app, schema);
+    }
+    void Passwd(int app, const char* file = "passwd") {
+        DelimitedFile(app, "UNIX", ":", file);
+        test::SetPasswdSchema(ctx, app);
+    }
+    void DelimitedFile(int app, const char* inputType, const char* delim, const char* file) {
         LoadsFile(app, "Generic", inputType, file);
         const auto k = static_cast<std::size_t>(app);
         ctx.project.ent.EntityCSVdelim[k] = delim;
         ctx.project.ent.EntityCSVHeaderYN[k] = "N";
-        SetSchema(ctx, app, schema);
-    }
-    void Passwd(int app, const char* file = "passwd") {
-        Delimited(app, "UNIX", ":", file,
-                  {{"NAME", "ACCNT"},
-                   {"PASSWORD", ""},
-                   {"UID", ""},
-                   {"GID", ""},
-                   {"GECOS", "SN"},
-                   {"HOME", ""},
-                   {"SHELL", ""},
-                   {"GROUPS", ""}});
     }
 };
 

@@ -546,15 +546,7 @@ protected:
     void UnixApp(const char* groupFile) {
         App(5, "Generic", "UNIX", ":", "passwd");
         ctx.project.ent.EntityFileName2[5] = groupFile;
-        SetSchema(ctx, 5,
-                  {{"NAME", "ACCNT"},
-                   {"PASSWORD", ""},
-                   {"UID", ""},
-                   {"GID", ""},
-                   {"GECOS", "SN"},
-                   {"HOME", ""},
-                   {"SHELL", ""},
-                   {"GROUPS", ""}});
+        test::SetPasswdSchema(ctx, 5);
     }
 };
 

@@ -49,6 +49,20 @@ inline void SetSchema(Context& ctx, int app, std::initializer_list<SchemaRow> ro
     ctx.project.SchemaRowCount[k] = static_cast<int>(list.size()) + 1;
 }
 
+// The schema of a UNIX passwd export: its seven fields, then the user's groups that the
+// SHELL hook adds from a group file.
+inline void SetPasswdSchema(Context& ctx, int app) {
+    SetSchema(ctx, app,
+              {{"NAME", "ACCNT"},
+               {"PASSWORD", ""},
+               {"UID", ""},
+               {"GID", ""},
+               {"GECOS", "SN"},
+               {"HOME", ""},
+               {"SHELL", ""},
+               {"GROUPS", ""}});
+}
+
 // A line of an export copy (zentloadfilexport<n>.txt): the values by schema row, 50 fields.
 inline std::string ExportCopyLine(std::vector<std::string> fields) {
     fields.resize(50);
