@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,24 @@ std::string WithoutBase64DnEntries(const std::string& text) {
     return out;
 }
 
-class LdapExportTest : public test::DirectoryLoadTest {};
+// A context of its own with an export loaded into App2.
+struct LoadedExport {
+    test::RecordingHost host;
+    Context ctx{host};
+    int result = 0;  // of the load
+};
+
+class LdapExportTest : public test::DirectoryLoadTest {
+protected:
+    // `file` of `folder` loaded into App2 of a fresh context whose project folder is dir.
+    std::unique_ptr<LoadedExport> Load(const std::string& folder, const std::string& file,
+                                       bool includeInactive) {
+        auto loaded = std::make_unique<LoadedExport>();
+        loaded->ctx.project.rec.ProjPath = dir.str();
+        loaded->result = LoadExport(loaded->ctx, folder, file, includeInactive);
+        return loaded;
+    }
+};
 
 TEST_F(LdapExportTest, BothExportsLoadWithTheirCounts) {
     struct Case {
@@ -113,10 +131,9 @@ TEST_F(LdapExportTest, BothExportsLoadWithTheirCounts) {
     for (const char* file : kExports) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(file) + (c.includeInactive ? " inactive on" : " off"));
-            test::RecordingHost h;
-            Context cx(h);
-            cx.project.rec.ProjPath = dir.str();
-            ASSERT_EQ(LoadExport(cx, kFixtures, file, c.includeInactive), kLoadDone);
+            const auto loaded = Load(kFixtures, file, c.includeInactive);
+            ASSERT_EQ(loaded->result, kLoadDone);
+            Context& cx = loaded->ctx;
             EXPECT_EQ(cx.stats.EntXTotal[2], c.total);
             EXPECT_EQ(cx.stats.EntXInscope[2], c.kept);
             const std::map<std::string, Texts> byUid = AccountsByUid(cx);
@@ -140,10 +157,9 @@ TEST_F(LdapExportTest, BothExportsLoadWithTheirCounts) {
 TEST_F(LdapExportTest, Base64DnPeopleAreAccountsOfTheirOwn) {
     for (const char* file : kExports) {
         SCOPED_TRACE(file);
-        test::RecordingHost h;
-        Context cx(h);
-        cx.project.rec.ProjPath = dir.str();
-        ASSERT_EQ(LoadExport(cx, kFixtures, file, true), kLoadDone);
+        const auto loaded = Load(kFixtures, file, true);
+        ASSERT_EQ(loaded->result, kLoadDone);
+        Context& cx = loaded->ctx;
         const std::map<std::string, Texts> all = AccountsByUid(cx);
         for (const DnPerson& p : kBase64DnPeople) {
             SCOPED_TRACE(p.uid);
@@ -156,10 +172,9 @@ TEST_F(LdapExportTest, Base64DnPeopleAreAccountsOfTheirOwn) {
         // The same export without them: every other account is exactly as loaded with them.
         test::WriteBytes(dir / "input/without.ldif",
                          WithoutBase64DnEntries(test::ReadBytes(kFixtures + file)));
-        test::RecordingHost h2;
-        Context without(h2);
-        without.project.rec.ProjPath = dir.str();
-        ASSERT_EQ(LoadExport(without, dir.str() + "input/", "without.ldif", true), kLoadDone);
+        const auto withoutLoad = Load(dir.str() + "input/", "without.ldif", true);
+        ASSERT_EQ(withoutLoad->result, kLoadDone);
+        Context& without = withoutLoad->ctx;
         std::map<std::string, Texts> others = all;
         for (const DnPerson& p : kBase64DnPeople) others.erase(p.uid);
         EXPECT_EQ(AccountsByUid(without), others);
@@ -170,10 +185,9 @@ TEST_F(LdapExportTest, Base64DnPeopleAreAccountsOfTheirOwn) {
 TEST_F(LdapExportTest, FoldedLinesAreJoinedAndBase64ValuesDecoded) {
     for (const char* file : kExports) {
         SCOPED_TRACE(file);
-        test::RecordingHost h;
-        Context cx(h);
-        cx.project.rec.ProjPath = dir.str();
-        ASSERT_EQ(LoadExport(cx, kFixtures, file, false), kLoadDone);
+        const auto loaded = Load(kFixtures, file, false);
+        ASSERT_EQ(loaded->result, kLoadDone);
+        Context& cx = loaded->ctx;
         const std::map<std::string, Texts> all = AccountsByUid(cx);
         EXPECT_EQ(all.at("mhohenberg").at(0),
                   "cn=Maximilian Alexander von Hohenberg-Schwarzenstein,ou=people,dc=example,"
@@ -219,10 +233,9 @@ TEST_F(LdapExportTest, NonAsciiPeopleLoadWithTheirNames) {
     }
     for (const char* file : kExports) {
         SCOPED_TRACE(file);
-        test::RecordingHost h;
-        Context cx(h);
-        cx.project.rec.ProjPath = dir.str();
-        ASSERT_EQ(LoadExport(cx, kFixtures, file, true), kLoadDone);
+        const auto loaded = Load(kFixtures, file, true);
+        ASSERT_EQ(loaded->result, kLoadDone);
+        Context& cx = loaded->ctx;
         const std::map<std::string, Texts> all = AccountsByUid(cx);
         for (const Person& p : people) {
             SCOPED_TRACE(p.uid);
