@@ -182,36 +182,43 @@ TEST_F(MatchingPassesTest, OuterRecordWithNullRuleOneValue) {
     }
 }
 
+// An App1 account's cn and an App3 account's login, and whether they must match.
+struct NamePair {
+    const char* app1;
+    const char* app3;
+    bool strict;  // MatchStrictCase
+    bool match;
+};
+
+// Matches the pair alone (rule 1 cn#login) in `mode` through `scan` and checks the counts.
+void ExpectPairMatches(const NamePair& c, std::uint8_t mode, MatchScan scan) {
+    test::TempFolder caseDir;
+    PassProject r(caseDir / "p");
+    r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
+    r.SetRule1(3, "cn#login");
+    r.AddAccount(1, {{"cn", c.app1}, {"empNo", "1"}});
+    r.AddAccount(3, {{"login", c.app3}, {"empno", "2"}});
+    r.Open(2 + 8, mode);
+    ASSERT_EQ(r.Run(2 + 8, mode, scan), 0);
+    r.Close();
+    EXPECT_EQ(r.ctx.stats.IDVtoEntXmatches[3], c.match ? 1 : 0);
+    EXPECT_EQ(r.ctx.stats.IDVtoEntXorphans[3], c.match ? 0 : 1);
+}
+
 TEST_F(MatchingPassesTest, CascadeNormalisesItsOuterCopyAsParallelModeDoes) {
     // Identical or zero-padded identifiers, and case differences when the comparison
     // ignores case, match in cascade mode exactly as they do in parallel mode.
-    struct Case {
-        const char* app1;
-        const char* app3;
-        bool strict;
-        bool match;
-    };
-    const Case cases[] = {
+    const NamePair cases[] = {
         {"000123", "123", true, true},      {"123", "00123", true, true},
         {"jsmith", "jsmith", true, true},   {"JSmith", "jsmith", true, false},
         {"JSmith", "jsmith", false, true},  {"0042", "0042", true, true},
         {"jsmith", "jsmyth", false, false},
     };
-    for (const Case& c : cases) {
+    for (const NamePair& c : cases) {
         SCOPED_TRACE(std::string(c.app1) + " / " + c.app3 + (c.strict ? " strict" : ""));
         for (std::uint8_t mode : {kModeParallel, kModeCascade}) {
             SCOPED_TRACE(mode == kModeCascade ? "cascade" : "parallel");
-            test::TempFolder caseDir;
-            PassProject r(caseDir / "p");
-            r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
-            r.SetRule1(3, "cn#login");
-            r.AddAccount(1, {{"cn", c.app1}, {"empNo", "1"}});
-            r.AddAccount(3, {{"login", c.app3}, {"empno", "2"}});
-            r.Open(2 + 8, mode);
-            ASSERT_EQ(r.Run(2 + 8, mode, MatchScan::kIndexed), 0);
-            r.Close();
-            EXPECT_EQ(r.ctx.stats.IDVtoEntXmatches[3], c.match ? 1 : 0);
-            EXPECT_EQ(r.ctx.stats.IDVtoEntXorphans[3], c.match ? 0 : 1);
+            ExpectPairMatches(c, mode, MatchScan::kIndexed);
         }
     }
 }
@@ -219,13 +226,7 @@ TEST_F(MatchingPassesTest, CascadeNormalisesItsOuterCopyAsParallelModeDoes) {
 TEST_F(MatchingPassesTest, AccentedLettersMatchInAnyCaseUnlessCaseIsStrict) {
     // UTF-8 names: with strict case off the Latin letters fold as ASCII ones do, in both
     // modes, through the candidate index and through the plain scan alike.
-    struct Case {
-        const char* app1;
-        const char* app3;
-        bool strict;
-        bool match;
-    };
-    const Case cases[] = {
+    const NamePair cases[] = {
         {"José", "JOSÉ", false, true},
         {"José", "JOSÉ", true, false},
         {"Łukasz", "ŁUKASZ", false, true},
@@ -237,23 +238,13 @@ TEST_F(MatchingPassesTest, AccentedLettersMatchInAnyCaseUnlessCaseIsStrict) {
         {"Straße", "STRASSE", false, false},
         {"José", "José", true, true},
     };
-    for (const Case& c : cases) {
+    for (const NamePair& c : cases) {
         SCOPED_TRACE(std::string(c.app1) + " / " + c.app3 + (c.strict ? " strict" : ""));
         for (std::uint8_t mode : {kModeParallel, kModeCascade}) {
             for (MatchScan scan : {MatchScan::kIndexed, MatchScan::kNested}) {
                 SCOPED_TRACE(std::string(mode == kModeCascade ? "cascade" : "parallel") +
                              (scan == MatchScan::kNested ? " nested" : " indexed"));
-                test::TempFolder caseDir;
-                PassProject r(caseDir / "p");
-                r.ctx.report.options.MatchStrictCase = c.strict ? 1 : 0;
-                r.SetRule1(3, "cn#login");
-                r.AddAccount(1, {{"cn", c.app1}, {"empNo", "1"}});
-                r.AddAccount(3, {{"login", c.app3}, {"empno", "2"}});
-                r.Open(2 + 8, mode);
-                ASSERT_EQ(r.Run(2 + 8, mode, scan), 0);
-                r.Close();
-                EXPECT_EQ(r.ctx.stats.IDVtoEntXmatches[3], c.match ? 1 : 0);
-                EXPECT_EQ(r.ctx.stats.IDVtoEntXorphans[3], c.match ? 0 : 1);
+                ExpectPairMatches(c, mode, scan);
             }
         }
     }
