@@ -14,6 +14,7 @@
 #include "shell/startup.h"
 #include "support/e2e_project.h"
 #include "support/fixed_clock.h"
+#include "support/project_context.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -26,6 +27,23 @@ using test::ReadBytes;
 using test::RecordingHost;
 
 constexpr const char* kStats = "output/E2E_Test_T1_repstats.txt";
+
+// The test project, changed by `change` first, opened for runs over App1 to App3.
+struct OpenedProject : test::ProjectContext {
+    explicit OpenedProject(const std::function<void(E2EProjectCopy&)>& change = {}) {
+        if (change) change(project);
+        EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        ctx.selection.AppSelection = {0, 1, 1, 1, 0, 0};
+    }
+    // A run after an earlier one: the earlier report cleared first, as the user must.
+    RunResult RunAgain() {
+        if (ctx.selection.ReportRun != 0) {
+            host.answers = {true};
+            EXPECT_EQ(RunReport(ctx).end, RunEnd::kCleared);
+        }
+        return RunReport(ctx);
+    }
+};
 
 // The test project opened, ready for runs (App1 "Vault", App2 "Corp AD", App3 "HR DB").
 class ReportRunTest : public ::testing::Test {
@@ -207,19 +225,16 @@ TEST(ReportRunFilesTest, SelectedApplicationWithoutItsFilesIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        E2EProjectCopy project;
-        c.change(project);
+        OpenedProject o(c.change);
+        const E2EProjectCopy& project = o.project;
+        RecordingHost& host = o.host;
+        Context& ctx = o.ctx;
         const auto named = [&](std::string text) {
             for (std::size_t at; (at = text.find("<dir>")) != std::string::npos;) {
                 text.replace(at, 5, project.dir());
             }
             return text;
         };
-        RecordingHost host;
-        Context ctx(host);
-        ctx.clock = test::FixedClock;
-        ctx.shell.StartFolder = project.dir();
-        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
         const std::vector<std::string> atOpen =
             c.atOpen.empty() ? std::vector<std::string>{} : std::vector{named(c.atOpen)};
         EXPECT_EQ(host.messages, atOpen);
@@ -254,17 +269,12 @@ TEST(ReportRunFilesTest, SelectedApplicationWithoutItsFilesIsRefused) {
     }
 
     // An application that is not in use in the project is not left out silently either.
-    E2EProjectCopy project;
-    RecordingHost host;
-    Context ctx(host);
-    ctx.clock = test::FixedClock;
-    ctx.shell.StartFolder = project.dir();
-    ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
-    EXPECT_TRUE(host.messages.empty());
-    ctx.selection.AppSelection = {0, 1, 0, 0, 1, 0};
-    EXPECT_EQ(RunReport(ctx).end, RunEnd::kNotStarted);
-    EXPECT_EQ(host.errors, std::vector<std::string>{
-                               "App 4 cannot be run: it is not in use in project E2E Test"});
+    OpenedProject o;
+    EXPECT_TRUE(o.host.messages.empty());
+    o.ctx.selection.AppSelection = {0, 1, 0, 0, 1, 0};
+    EXPECT_EQ(RunReport(o.ctx).end, RunEnd::kNotStarted);
+    EXPECT_EQ(o.host.errors, std::vector<std::string>{
+                                 "App 4 cannot be run: it is not in use in project E2E Test"});
 }
 
 // A run writes where the project's folder is now: when that is not the output folder held
@@ -452,12 +462,10 @@ TEST(ReportRunStopTest, StopDuringProcessingEndsAsStopped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        E2EProjectCopy project;
-        RecordingHost host;
-        Context ctx(host);
-        ctx.clock = test::FixedClock;
-        ctx.shell.StartFolder = project.dir();
-        ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+        OpenedProject o;
+        const E2EProjectCopy& project = o.project;
+        RecordingHost& host = o.host;
+        Context& ctx = o.ctx;
         ctx.selection.AppSelection = {};
         for (int a : c.apps) ctx.selection.AppSelection[static_cast<std::size_t>(a)] = 1;
         ctx.report.reportMode = c.cascade ? kModeCascade : kModeParallel;
@@ -547,29 +555,6 @@ std::vector<std::string> Differing(const std::map<std::string, std::string>& a,
     }
     return names;
 }
-
-// The test project opened for runs over App1 to App3.
-struct OpenedProject {
-    explicit OpenedProject(const std::function<void(E2EProjectCopy&)>& change = {}) {
-        if (change) change(project);
-        ctx.clock = test::FixedClock;
-        ctx.shell.StartFolder = project.dir();
-        EXPECT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
-        ctx.selection.AppSelection = {0, 1, 1, 1, 0, 0};
-    }
-    // A run after an earlier one: the earlier report cleared first, as the user must.
-    RunResult RunAgain() {
-        if (ctx.selection.ReportRun != 0) {
-            host.answers = {true};
-            EXPECT_EQ(RunReport(ctx).end, RunEnd::kCleared);
-        }
-        return RunReport(ctx);
-    }
-
-    E2EProjectCopy project;
-    RecordingHost host;
-    Context ctx{host};
-};
 
 // One more Corp AD account, so that every file of a run differs from the run before it.
 void AddAdAccount(E2EProjectCopy& p) {
