@@ -1,6 +1,7 @@
 // The main window on a copy of the demo project: start-up, what it shows, the switches,
 // shutdown, a second copy on the same project, and the object names of every control.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -8,12 +9,14 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +24,49 @@
 #include "shell/startup.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/object_names.h"
+#include "shell/ui/project_setup_dialog.h"
 #include "shell/ui/qt_host.h"
 #include "shell/ui/texts.h"
 #include "support/temp_folder.h"
 #include "ui/ui_support.h"
 
 namespace qav::ui {
+
+namespace {
+
+// Checks that every named control below `top` is reached from top's accessible interface
+// and described by its object name; how many were checked (0 after a failure).
+int ControlsFoundByDescription(QWidget& top) {
+    QSet<QString> described;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
+        if (i == nullptr || depth > 40) return;
+        described.insert(i->text(QAccessible::Description));
+        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(&top), 0);
+    int checked = 0;
+    for (QWidget* w : top.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QProgressBar*>(w) || qobject_cast<QAbstractItemView*>(w);
+        // Parts of Qt's own compound widgets are named by Qt ("qt_...") or not at all.
+        if (!control || name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QComboBox*>(w->parentWidget())) {
+            continue;
+        }
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        if (i == nullptr || i->text(QAccessible::Description) != name ||
+            !described.contains(name)) {
+            qWarning("%s is not found by its description", qPrintable(name));
+            return 0;
+        }
+        ++checked;
+    }
+    return checked;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -315,6 +355,23 @@ private slots:
                                                            : QString())));
             QVERIFY2(w->accessibleDescription() == w->objectName(), qPrintable(w->objectName()));
         }
+        prog.window.close();
+    }
+
+    // What a screen reader is given: walking the accessibility tree of the main window and
+    // of the project setup dialog finds every named control, by a description that is its
+    // object name. (The offscreen platform has no bridge; the tree is what a bridge reads.)
+    void accessibilityTreeNamesEveryControl() {
+        DemoCopy demo;
+        Program prog;
+        prog.window.show();
+        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        QTest::qWait(0);
+        QVERIFY(ControlsFoundByDescription(prog.window) > 100);
+        ProjectSetupDialog dlg(prog.ctx, ProjectSetupDialog::Mode::kEdit, &prog.window);
+        dlg.show();
+        QVERIFY(ControlsFoundByDescription(dlg) > 10);
+        dlg.reject();
         prog.window.close();
     }
 

@@ -4,6 +4,10 @@
 #include "ui/ui_support.h"
 
 int main(int argc, char** argv) {
+    // As for a user with a screen reader: the accessibility layer stays on.
+    if (qEnvironmentVariableIsEmpty("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
     QApplication app(argc, argv);
     int failed = 0;
     failed += RunMainWindowTest(argc, argv);
