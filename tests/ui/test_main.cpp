@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     failed += RunFileCommandsTest(argc, argv);
     failed += RunReportRunTest(argc, argv);
     failed += RunAppConfigDialogTest(argc, argv);
+    failed += RunProjectInWindowTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -20,6 +20,7 @@ int RunProjectSetupDialogTest(int argc, char** argv);
 int RunFileCommandsTest(int argc, char** argv);
 int RunReportRunTest(int argc, char** argv);
 int RunAppConfigDialogTest(int argc, char** argv);
+int RunProjectInWindowTest(int argc, char** argv);
 
 namespace qav::ui {
 
