@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -143,6 +145,7 @@ private slots:
         QTest::qWait(0);
         QVERIFY(prog.window.grab().save(QStringLiteral(QAV_SCREENSHOT_DIR "/qav-gui-main.png")));
         pages->setCurrentIndex(1);
+        QTest::qWait(0);  // the page lays itself out when first shown
         QVERIFY(prog.window.grab().save(QStringLiteral(QAV_SCREENSHOT_DIR "/qav-gui-match.png")));
         prog.window.close();
     }
@@ -372,6 +375,23 @@ private slots:
         dlg.show();
         QVERIFY(ControlsFoundByDescription(dlg) > 10);
         dlg.reject();
+        prog.window.close();
+    }
+
+    // At the smaller starting size the Match page shows all five applications without
+    // scrolling.
+    void matchPageFitsTheSmallerStartingSize() {
+        DemoCopy demo;
+        Program prog;
+        prog.window.show();
+        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        prog.window.resize(1366, 750);
+        prog.find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
+        QTest::qWait(0);
+        auto* scroll = prog.find<QScrollArea>("MatchPageScroll1");
+        QVERIFY(scroll);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         prog.window.close();
     }
 
