@@ -339,8 +339,7 @@ private slots:
             SCOPED_TRACE_QT(c.what);
             DemoCopy demo;
             Program prog;
-            prog.window.show();
-            QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+            QCOMPARE(prog.start(), MainWindow::Startup::kReady);
             const auto* pages = prog.find<QTabWidget>("TabbedNotebook1");
             QCOMPARE(pages->currentIndex(), 0);
             TypeName(prog, 2, QString::fromUtf8(c.typed));
@@ -384,8 +383,7 @@ private slots:
             SCOPED_TRACE_QT(clear ? "Yes" : "No");
             DemoCopy demo;
             Program prog;
-            prog.window.show();
-            QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+            QCOMPARE(prog.start(), MainWindow::Startup::kReady);
             TypeName(prog, 2, QStringLiteral("Corp AD East"));
             prog.host.scriptAnswers({clear});
             prog.find<QAction>("FileSaveItem")->trigger();
@@ -428,8 +426,7 @@ private slots:
             SCOPED_TRACE_QT(c.what);
             DemoCopy demo;
             Program prog;
-            prog.window.show();
-            QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+            QCOMPARE(prog.start(), MainWindow::Startup::kReady);
             if (c.modify) TypeName(prog, 3, QStringLiteral("Ledger Two"));
             if (c.breakMatchFile) {
                 fs::remove(demo.path("Demo_Sync_D1_match.xml"));

@@ -367,8 +367,7 @@ private slots:
     void accessibilityTreeNamesEveryControl() {
         DemoCopy demo;
         Program prog;
-        prog.window.show();
-        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        QCOMPARE(prog.start(), MainWindow::Startup::kReady);
         QTest::qWait(0);
         QVERIFY(ControlsFoundByDescription(prog.window) > 100);
         ProjectSetupDialog dlg(prog.ctx, ProjectSetupDialog::Mode::kEdit, &prog.window);
@@ -383,8 +382,7 @@ private slots:
     void matchPageFitsTheSmallerStartingSize() {
         DemoCopy demo;
         Program prog;
-        prog.window.show();
-        QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
+        QCOMPARE(prog.start(), MainWindow::Startup::kReady);
         prog.window.resize(1366, 750);
         prog.find<QTabWidget>("TabbedNotebook1")->setCurrentIndex(1);
         QTest::qWait(0);

@@ -66,6 +66,12 @@ struct Program {
     explicit Program(std::vector<std::string> args = {}) : ctx(host), window(ctx, host, args) {
         host.setScripted(true);
     }
+    // Shows the window and runs its first activation (the start-up sequence).
+    MainWindow::Startup start() {
+        window.show();
+        return window.firstActivation();
+    }
+
     QtHost host;
     Context ctx{host};
     MainWindow window;
