@@ -397,6 +397,32 @@ TEST_F(ReportRunTest, UnsavedProjectIsOfferedForSaving) {
     EXPECT_EQ(ctx.project.state.ProjectModified, 0);
 }
 
+// Opening a project (File Open after its dialog) starts from cleared counts: totals of the
+// run before are never shown as the opened project's, and its statistics file stays.
+TEST_F(ReportRunTest, OpeningAProjectClearsTheTotalsOfTheLastRun) {
+    Select({1, 2, 3});
+    ASSERT_EQ(RunReport(ctx).end, RunEnd::kCompleted);
+    ASSERT_GT(ctx.stats.EntXTotal[1], 0);
+    ASSERT_GT(ctx.stats.ReportTotal, 0);
+    const std::string statsFile = File(kStats);
+    ASSERT_FALSE(statsFile.empty());
+
+    ASSERT_EQ(OpenQAVproject(ctx), OpenResult::kOpened);
+    const qavGlobStatsR& s = ctx.stats;
+    for (int k = 1; k <= kAppCount; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(s.EntXTotal[Ix(k)], 0);
+        EXPECT_EQ(s.IDVtoEntXorphans[Ix(k)], 0);
+        EXPECT_EQ(s.EntXtoIDVorphans[Ix(k)], 0);
+    }
+    EXPECT_EQ(s.RepTotalsMatchOrphIDV2ENT, 0);
+    EXPECT_EQ(s.RepTotalsMatchOrphENT2IDV, 0);
+    EXPECT_EQ(s.ReportTotal, 0);
+    EXPECT_EQ(s.ReportBillTotal, 0);
+    EXPECT_EQ(s.EntReportRunStatus1, kRunIdle);
+    EXPECT_EQ(File(kStats), statsFile);
+}
+
 TEST(ReportRunStopTest, StopWhileLoading) {
     // Stop before the Vault's first record (its load then has no records) and after two.
     for (int pumpsBeforeStop : {1, 3}) {
