@@ -179,6 +179,15 @@ private slots:
                 QCOMPARE(e.EntityCSVHeaderYN[3].str(), std::string(c.header));
                 QCOMPARE(e.EntityCSVoptQuotes[3].str(), std::string(c.quotes));
             }
+            // The second file's type sets its own controls; its delimiters wait for OK.
+            Choose(dlg, "InputTypeComboBox2", QStringLiteral("UNIX"));
+            QCOMPARE(Text(dlg, "DelimEdit2"), QStringLiteral(":"));
+            QCOMPARE(Text(dlg, "EntDelimEdit2"), QStringLiteral(","));
+            QCOMPARE(Text(dlg, "HeaderComboBox2"), QStringLiteral("N"));
+            QCOMPARE(Text(dlg, "DelimEdit1"), QStringLiteral(""));
+            QCOMPARE(o.prog.ctx.project.ent.EntityInputType2[3].str(), std::string("UNIX"));
+            QCOMPARE(o.prog.ctx.project.ent.EntityCSVHeaderYN2[3].str(), std::string("N"));
+            QCOMPARE(o.prog.ctx.project.ent.EntityCSVdelim2[3].str(), std::string());
             Type(dlg, "SkipLinesEdit1", QStringLiteral("4"));
             QCOMPARE(o.prog.ctx.project.ent.EntityHeaderSkipLines[3].str(), std::string("4"));
             Click(dlg, "SchClearButton1");

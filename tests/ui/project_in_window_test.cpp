@@ -59,17 +59,6 @@ void Choose(QComboBox* c, const QString& text) {
     emit c->activated(i);
 }
 
-// The tab-separated fields of a statistics line, empty ones left out.
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t')) {
-        if (!f.empty()) out.push_back(f);
-    }
-    return out;
-}
-
 // Two exports: three people share a mail address with a badge, one person has no badge and
 // two badges have no person.
 const char* const kPeople =

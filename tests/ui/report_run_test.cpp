@@ -86,16 +86,6 @@ std::vector<std::string> StableStats(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    std::string f;
-    while (std::getline(in, f, '\t')) {
-        if (!f.empty()) out.push_back(f);
-    }
-    return out;
-}
-
 const char* const kResultLabels[] = {"VaultEnt%1MatchLabel1", "VaultEnt%1OrphansLabel1",
                                      "Ent%1VaultMatchLabel1", "Ent%1VaultOrphansLabel1"};
 

@@ -91,6 +91,17 @@ inline std::string Slurp(const std::string& path) {
     return bytes.str();
 }
 
+// The tab-separated fields of a line (a statistics line), empty ones left out.
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string f;
+    while (std::getline(in, f, '\t')) {
+        if (!f.empty()) out.push_back(f);
+    }
+    return out;
+}
+
 inline std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -294,6 +294,40 @@ QWidget* AppConfigDialog::buildLeftPanel() {
     return box;
 }
 
+QGroupBox* AppConfigDialog::buildCsvBox(QWidget* page, int n, QLineEdit*& delim,
+                                        QLineEdit*& entDelim, QComboBox*& header,
+                                        QComboBox*& quotes) {
+    auto* csv = new QGroupBox(QStringLiteral("CSV - Entitlement delim"), page);
+    csv->setObjectName(QStringLiteral("CSVGroupBox%1").arg(n));
+    auto* cg = new QGridLayout(csv);
+    delim = Edit(csv, QStringLiteral("DelimEdit%1").arg(n), 5);
+    delim->setToolTip(QStringLiteral("Enter the delimiter character.. for tab enter #9"));
+    entDelim = Edit(csv, QStringLiteral("EntDelimEdit%1").arg(n), 5);
+    entDelim->setToolTip(
+        QStringLiteral("Delimiter character used to delimit items in an entitlement column - AD "
+                       "and unix use ; "));
+    const QStringList yesNo = {QStringLiteral("Y"), QStringLiteral("N")};
+    header = List(csv, QStringLiteral("HeaderComboBox%1").arg(n), yesNo);
+    quotes = List(csv, QStringLiteral("QuotesComboBox%1").arg(n), yesNo);
+    auto* delims = new QHBoxLayout;
+    delims->addWidget(delim);
+    delims->addWidget(entDelim);
+    delims->addStretch();
+    cg->addLayout(delims, 0, 0, 1, 3);
+    for (QWidget* w : std::initializer_list<QWidget*>{delim, entDelim, header, quotes}) {
+        w->setMaximumWidth(80);
+    }
+    cg->setColumnStretch(2, 1);
+    cg->addWidget(Caption(csv, QStringLiteral("Header?"), QStringLiteral("HeaderLabel%1").arg(n)),
+                  1, 0);
+    cg->addWidget(header, 1, 1);
+    cg->addWidget(Caption(csv, QStringLiteral("Opt. enclosed Quotes?"),
+                          QStringLiteral("QuotesLabel%1").arg(n)),
+                  2, 0);
+    cg->addWidget(quotes, 2, 1);
+    return csv;
+}
+
 QWidget* AppConfigDialog::buildUserFilePage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("UserFileTabSheet1"));
@@ -320,34 +354,8 @@ QWidget* AppConfigDialog::buildUserFilePage() {
     g->addWidget(m_inputType, 2, 1);
     v->addLayout(g);
 
-    auto* csv = new QGroupBox(QStringLiteral("CSV - Entitlement delim"), page);
-    csv->setObjectName(QStringLiteral("CSVGroupBox1"));
-    auto* cg = new QGridLayout(csv);
-    m_delim = Edit(csv, QStringLiteral("DelimEdit1"), 5);
-    m_delim->setToolTip(QStringLiteral("Enter the delimiter character.. for tab enter #9"));
-    m_entDelim = Edit(csv, QStringLiteral("EntDelimEdit1"), 5);
-    m_entDelim->setToolTip(
-        QStringLiteral("Delimiter character used to delimit items in an entitlement column - AD "
-                       "and unix use ; "));
-    m_header =
-        List(csv, QStringLiteral("HeaderComboBox1"), {QStringLiteral("Y"), QStringLiteral("N")});
-    m_quotes =
-        List(csv, QStringLiteral("QuotesComboBox1"), {QStringLiteral("Y"), QStringLiteral("N")});
-    auto* delims = new QHBoxLayout;
-    delims->addWidget(m_delim);
-    delims->addWidget(m_entDelim);
-    delims->addStretch();
-    cg->addLayout(delims, 0, 0, 1, 3);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_delim, m_entDelim, m_header, m_quotes}) {
-        w->setMaximumWidth(80);
-    }
-    cg->setColumnStretch(2, 1);
-    cg->addWidget(Caption(csv, QStringLiteral("Header?"), QStringLiteral("HeaderLabel1")), 1, 0);
-    cg->addWidget(m_header, 1, 1);
-    cg->addWidget(
-        Caption(csv, QStringLiteral("Opt. enclosed Quotes?"), QStringLiteral("QuotesLabel1")), 2,
-        0);
-    cg->addWidget(m_quotes, 2, 1);
+    auto* csv = buildCsvBox(page, 1, m_delim, m_entDelim, m_header, m_quotes);
+    auto* cg = qobject_cast<QGridLayout*>(csv->layout());
     m_skipLines = Edit(csv, QStringLiteral("SkipLinesEdit1"), 5);
     cg->addWidget(Caption(csv,
                           QStringLiteral("Number of lines to skip at the top of the file "
@@ -376,7 +384,7 @@ QWidget* AppConfigDialog::buildUserFilePage() {
     connect(copy, &QPushButton::clicked, this,
             [this] { copyInto(m_mainFile, &EntityR::EntityFileName); });
     connect(read, &QPushButton::clicked, this, &AppConfigDialog::readCsvHeader);
-    connect(m_inputType, &QComboBox::activated, this, &AppConfigDialog::mainTypeChosen);
+    connect(m_inputType, &QComboBox::activated, this, [this] { typeChosen(1); });
     connect(m_detect, &QComboBox::activated, this, [this](int entry) {
         if (!storing()) return;
         m_ctx.project.ent.EntityPathAutoMan[Ix(m_app)] = entry == 0 ? "AUTO" : "MAN";
@@ -517,41 +525,13 @@ QWidget* AppConfigDialog::buildGroupPage() {
                  0);
     g->addWidget(m_inputType2, 2, 1);
     v->addLayout(g);
-    auto* csv = new QGroupBox(QStringLiteral("CSV - Entitlement delim"), page);
-    csv->setObjectName(QStringLiteral("CSVGroupBox2"));
-    auto* cg = new QGridLayout(csv);
-    m_delim2 = Edit(csv, QStringLiteral("DelimEdit2"), 5);
-    m_delim2->setToolTip(QStringLiteral("Enter the delimiter character.. for tab enter #9"));
-    m_entDelim2 = Edit(csv, QStringLiteral("EntDelimEdit2"), 5);
-    m_entDelim2->setToolTip(
-        QStringLiteral("Delimiter character used to delimit items in an entitlement column - AD "
-                       "and unix use ; "));
-    m_header2 =
-        List(csv, QStringLiteral("HeaderComboBox2"), {QStringLiteral("Y"), QStringLiteral("N")});
-    m_quotes2 =
-        List(csv, QStringLiteral("QuotesComboBox2"), {QStringLiteral("Y"), QStringLiteral("N")});
-    auto* delims2 = new QHBoxLayout;
-    delims2->addWidget(m_delim2);
-    delims2->addWidget(m_entDelim2);
-    delims2->addStretch();
-    cg->addLayout(delims2, 0, 0, 1, 3);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_delim2, m_entDelim2, m_header2, m_quotes2}) {
-        w->setMaximumWidth(80);
-    }
-    cg->setColumnStretch(2, 1);
-    cg->addWidget(Caption(csv, QStringLiteral("Header?"), QStringLiteral("HeaderLabel2")), 1, 0);
-    cg->addWidget(m_header2, 1, 1);
-    cg->addWidget(
-        Caption(csv, QStringLiteral("Opt. enclosed Quotes?"), QStringLiteral("QuotesLabel2")), 2,
-        0);
-    cg->addWidget(m_quotes2, 2, 1);
+    auto* csv = buildCsvBox(page, 2, m_delim2, m_entDelim2, m_header2, m_quotes2);
     v->addWidget(csv);
     v->addStretch();
 
     connect(copy, &QPushButton::clicked, this,
             [this] { copyInto(m_file2, &EntityR::EntityFileName2); });
-    connect(m_inputType2, &QComboBox::activated, this, &AppConfigDialog::groupTypeChosen);
+    connect(m_inputType2, &QComboBox::activated, this, [this] { typeChosen(2); });
     const std::pair<QComboBox*, PerApp<BText<5>> EntityR::*> lists[] = {
         {m_lineTerm2, &EntityR::EntityFileReturnMethod2},
         {m_header2, &EntityR::EntityCSVHeaderYN2},
@@ -945,41 +925,28 @@ void AppConfigDialog::folderChosen(const QString& folder) {
 
 // ---- Immediate stores -----------------------------------------------------------------
 
-void AppConfigDialog::mainTypeChosen(int entry) {
+void AppConfigDialog::typeChosen(int n) {
     if (!storing()) return;
     EntityR& e = m_ctx.project.ent;
     const std::size_t k = Ix(m_app);
-    const std::string type = FromQt(m_inputType->itemText(entry));
-    e.EntityInputType[k] = type;
+    const bool main = n == 1;
+    QComboBox* type = main ? m_inputType : m_inputType2;
+    QLineEdit* delim = main ? m_delim : m_delim2;
+    QLineEdit* entDelim = main ? m_entDelim : m_entDelim2;
+    QComboBox* header = main ? m_header : m_header2;
+    QComboBox* quotes = main ? m_quotes : m_quotes2;
+    const std::string chosen = FromQt(type->currentText());
+    (main ? e.EntityInputType : e.EntityInputType2)[k] = chosen;
     InputTypeDefaults d{};
-    if (DefaultsOfInputType(type, d)) {
-        m_delim->setText(QString::fromLatin1(d.delim));
-        m_entDelim->setText(QString::fromLatin1(d.entitlementDelim));
-        m_header->setCurrentIndex(EntryOf(m_header, d.header));
-        m_quotes->setCurrentIndex(EntryOf(m_quotes, d.quotes));
+    if (DefaultsOfInputType(chosen, d)) {
+        // The main file's delimiter edits store as they change; the second file's on OK.
+        delim->setText(QString::fromLatin1(d.delim));
+        entDelim->setText(QString::fromLatin1(d.entitlementDelim));
+        header->setCurrentIndex(EntryOf(header, d.header));
+        quotes->setCurrentIndex(EntryOf(quotes, d.quotes));
         // The lists show the defaults: the settings must say the same.
-        e.EntityCSVdelim[k] = d.delim;
-        e.EntityCSVentitlementdelim[k] = d.entitlementDelim;
-        e.EntityCSVHeaderYN[k] = d.header;
-        e.EntityCSVoptQuotes[k] = d.quotes;
-    }
-    m_ctx.project.MarkModified();
-}
-
-void AppConfigDialog::groupTypeChosen(int entry) {
-    if (!storing()) return;
-    EntityR& e = m_ctx.project.ent;
-    const std::size_t k = Ix(m_app);
-    const std::string type = FromQt(m_inputType2->itemText(entry));
-    e.EntityInputType2[k] = type;
-    InputTypeDefaults d{};
-    if (DefaultsOfInputType(type, d)) {
-        m_delim2->setText(QString::fromLatin1(d.delim));
-        m_entDelim2->setText(QString::fromLatin1(d.entitlementDelim));
-        m_header2->setCurrentIndex(EntryOf(m_header2, d.header));
-        m_quotes2->setCurrentIndex(EntryOf(m_quotes2, d.quotes));
-        e.EntityCSVHeaderYN2[k] = d.header;
-        e.EntityCSVoptQuotes2[k] = d.quotes;
+        (main ? e.EntityCSVHeaderYN : e.EntityCSVHeaderYN2)[k] = d.header;
+        (main ? e.EntityCSVoptQuotes : e.EntityCSVoptQuotes2)[k] = d.quotes;
     }
     m_ctx.project.MarkModified();
 }

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -85,6 +86,9 @@ private:
     void build();
     QWidget* buildLeftPanel();
     QWidget* buildUserFilePage();
+    // The delimiter edits and the header and quote lists of file n (1 main, 2 second).
+    QGroupBox* buildCsvBox(QWidget* page, int n, QLineEdit*& delim, QLineEdit*& entDelim,
+                           QComboBox*& header, QComboBox*& quotes);
     QWidget* buildSchemaPage();
     QWidget* buildGroupPage();
     QWidget* buildSecurityPage();
@@ -102,8 +106,9 @@ private:
 
     // Immediate stores.
     bool storing() const { return m_mode == 0 && m_app != 0; }
-    void mainTypeChosen(int entry);
-    void groupTypeChosen(int entry);
+    // An input type chosen for the main file (1) or the second file (2): stored, and its
+    // CSV settings set to the type's defaults.
+    void typeChosen(int n);
     void copyInto(QLineEdit* edit, PerApp<BText<128>> EntityR::*field);
     void copyAttribute(QLineEdit* edit);
 
