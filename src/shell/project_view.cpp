@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "shell/context.h"
 #include "shell/folders.h"
+#include "shell/match_rules_edit.h"
 
 namespace qav {
 
@@ -18,13 +19,6 @@ int Find(const std::vector<std::string>& list, std::string_view text) {
         if (list[i] == text) return static_cast<int>(i);
     }
     return -1;
-}
-
-std::vector<std::string> AttributeList(const SchemaList& rows) {
-    std::vector<std::string> list{"-"};
-    list.reserve(rows.size() + 1);
-    for (const EntSchemaR& r : rows) list.emplace_back(r.attrName.view());
-    return list;
 }
 
 }  // namespace
@@ -113,8 +107,8 @@ MatchAreaView FillMatchArea(Project& p, int k) {
     const bool app1Loaded = p.rec.SchemaLoaded[1] == 1;
     const bool appLoaded = k == 1 || p.rec.SchemaLoaded[app] == 1;
     if (!app1Loaded || !appLoaded) return v;
-    v.app1Attrs = AttributeList(p.schema[1]);
-    v.appAttrs = AttributeList(p.schema[k == 1 ? 1 : app]);
+    v.app1Attrs = MatchAttributeList(p.schema[1]);
+    v.appAttrs = MatchAttributeList(p.schema[k == 1 ? 1 : app]);
 
     const std::string pair = p.matchRules.sets[app].cell[3].str();
     v.app1Selected = Find(v.app1Attrs, TextBefore(pair, "#"));

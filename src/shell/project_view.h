@@ -69,9 +69,9 @@ struct MatchAreaView {
 // in use shows "-" and nothing else. For one in use the choices select the codes of its
 // default merge authority and data flows, and, as a click on a choice does, what they select
 // is stored back, so an empty or unknown default becomes "None" or "sync". The matching
-// lists hold "-" and every schema row's name (App1's on both sides for App1) once the
-// schemas are loaded, and select the pair of the first match condition; a side that is not
-// found selects "-" on both.
+// lists hold "-" and the names of the schema rows not marked "X" (App1's on both sides for
+// App1) once the schemas are loaded, and select the pair of the first match condition; a
+// side that is not found selects "-" on both.
 MatchAreaView FillMatchArea(Project& p, int k);
 
 // The texts a choice stores when clicked (Part of the Match page's actions).

@@ -141,13 +141,18 @@ TEST(ProjectViewTest, MatchAreaSelectsTheFirstCondition) {
         {"application side missing", "mail#nosuch", 0, 0},
         {"no condition", "", 0, 0},
         {"no separator", "workforceID", 0, 0},
+        // Excluded attributes have no value slot: not offered, so a pair naming one shows "-".
+        {"App1 side excluded", "password#employeeID", 0, 0},
+        {"application side excluded (lower-case code)", "workforceID#unicodePwd", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Project p;
         p.rec.AppEnabled[1] = p.rec.AppEnabled[2] = 1;
-        AddRows(p, 1, {"workforceID", "mail"});
-        AddRows(p, 2, {"sAMAccountName", "employeeID"});
+        AddRows(p, 1, {"workforceID", "mail", "password"});
+        AddRows(p, 2, {"sAMAccountName", "employeeID", "unicodePwd"});
+        p.schema[1][2].attrSp1 = "X";
+        p.schema[2][2].attrSp1 = "x";
         p.matchRules.sets[2].cell[3] = c.pair;
         const MatchAreaView v = FillMatchArea(p, 2);
         EXPECT_EQ(v.app1Attrs, (std::vector<std::string>{"-", "workforceID", "mail"}));

@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     failed += RunReportRunTest(argc, argv);
     failed += RunAppConfigDialogTest(argc, argv);
     failed += RunProjectInWindowTest(argc, argv);
+    failed += RunMatchRulesDialogTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -21,6 +21,7 @@ int RunFileCommandsTest(int argc, char** argv);
 int RunReportRunTest(int argc, char** argv);
 int RunAppConfigDialogTest(int argc, char** argv);
 int RunProjectInWindowTest(int argc, char** argv);
+int RunMatchRulesDialogTest(int argc, char** argv);
 
 namespace qav::ui {
 

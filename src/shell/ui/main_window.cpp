@@ -32,6 +32,7 @@
 #include <QWheelEvent>
 
 #include "shell/context.h"
+#include "shell/match_rules_edit.h"
 #include "shell/project_view.h"
 #include "shell/report_run.h"
 #include "shell/ui/app_config_dialog.h"
@@ -484,9 +485,8 @@ QWidget* MainWindow::buildMatchArea(int k) {
     if (k > 1) {
         a.matchButton = new QPushButton(QStringLiteral("Match"), a.box);
         a.matchButton->setObjectName(QStringLiteral("TN1MatchButton%1").arg(k));
-        // The matching rules dialog is built in a later issue; until then the button is
-        // shown but disabled.
-        a.matchButton->setEnabled(false);
+        connect(a.matchButton, &QPushButton::clicked, this, [this, k] { openMatchRules(k); });
+        lockDuringRun(a.matchButton);
         matchRow->addWidget(a.matchButton);
     }
     grid->addLayout(matchRow, 4, 0, 1, 3);
@@ -685,13 +685,7 @@ void MainWindow::typeChosen(int k, int entry) {
     }
     // The area as the project now holds it: in-use look, the type's picture, the choices
     // and matching lists of an application taken into use, the schema-map page's caption.
-    Project& p = m_ctx.project;
-    const std::uint8_t state = p.state.ProjectUIState;
-    p.state.ProjectUIState = kUiRefreshing;
-    m_filling = true;
-    fillMatchArea(k);
-    m_filling = false;
-    p.state.ProjectUIState = state;
+    refillMatchArea(k);
     a.name->setText(ToQt(r.nameField));
     refreshWindow();
 }
@@ -706,14 +700,7 @@ void MainWindow::pageChanged(int index) {
 }
 
 void MainWindow::fillMatchPage() {
-    Project& p = m_ctx.project;
-    const std::uint8_t state = p.state.ProjectUIState;
-    // Nothing shown here is stored back as a user's edit.
-    p.state.ProjectUIState = kUiRefreshing;
-    m_filling = true;
-    for (int k = 1; k <= 5; ++k) fillMatchArea(k);
-    m_filling = false;
-    p.state.ProjectUIState = state;
+    for (int k = 1; k <= 5; ++k) refillMatchArea(k);
 }
 
 void MainWindow::fillMatchArea(int k) {
@@ -733,6 +720,17 @@ void MainWindow::fillMatchArea(int k) {
     for (const std::string& n : v.appAttrs) a.appAttr->addItem(ToQt(n));
     a.app1Attr->setCurrentIndex(v.app1Selected);
     a.appAttr->setCurrentIndex(v.appSelected);
+}
+
+void MainWindow::refillMatchArea(int k) {
+    Project& p = m_ctx.project;
+    const std::uint8_t state = p.state.ProjectUIState;
+    // Nothing shown here is stored back as a user's edit.
+    p.state.ProjectUIState = kUiRefreshing;
+    m_filling = true;
+    fillMatchArea(k);
+    m_filling = false;
+    p.state.ProjectUIState = state;
 }
 
 void MainWindow::clearMatchArea(int k) {
@@ -766,8 +764,8 @@ void MainWindow::showAreaInUse(int k, bool inUse) {
     a.picture->setPixmap(Picture(TypePicturePath(type, false), QSize(64, 64), devicePixelRatioF()));
     // The type list stays usable: it is how an application is taken into use.
     for (QWidget* w : std::initializer_list<QWidget*>{a.name, a.mergeBox, a.subBox, a.pubBox,
-                                                      a.app1Attr, a.appAttr}) {
-        w->setEnabled(inUse);
+                                                      a.app1Attr, a.appAttr, a.matchButton}) {
+        if (w) w->setEnabled(inUse);
     }
 }
 
@@ -900,6 +898,20 @@ void MainWindow::setReportWindowOpener(ReportWindowOpener opener) {
 void MainWindow::openReportWindow(ReportWindow which) {
     if (!ReportWindowGuard(m_ctx, which).opens) return;
     if (m_reportWindowOpener) m_reportWindowOpener(which);
+}
+
+void MainWindow::openMatchRules(int k) {
+    if (m_runActive) return;
+    if (!MatchDialogAppInRange(k)) {
+        m_host.showMessage(MatchDialogOutOfRangeText(k));
+        return;
+    }
+    MatchRulesDialog dlg(m_ctx, k, this);
+    runModal(dlg, m_matchDialogDriver ? std::function<void()>([&] { m_matchDialogDriver(dlg); })
+                                      : std::function<void()>());
+    // OK or Cancel: the matching lists show rule 1 as the table now holds it.
+    refillMatchArea(k);
+    refreshWindow();
 }
 
 int MainWindow::runModal(QDialog& dlg, const std::function<void()>& drive) {

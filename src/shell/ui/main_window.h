@@ -9,6 +9,7 @@
 
 #include "shell/project_commands.h"
 #include "shell/startup.h"
+#include "shell/ui/match_rules_dialog.h"
 #include "shell/ui/project_setup_dialog.h"
 
 class QAction;
@@ -71,6 +72,8 @@ public:
     // The same for the application configuration dialog.
     using AppConfigDriver = std::function<void(AppConfigDialog&)>;
     void setAppConfigDriver(AppConfigDriver driver) { m_appConfigDriver = std::move(driver); }
+    using MatchDialogDriver = std::function<void(MatchRulesDialog&)>;
+    void setMatchDialogDriver(MatchDialogDriver driver) { m_matchDialogDriver = std::move(driver); }
 
     // While a report run is active every command that could free or change what the engine
     // reads is disabled. Whoever adds such a command registers it here once; an opener
@@ -98,6 +101,8 @@ public:
     // Application k's picture clicked (Match page) or double-clicked (architect page): its
     // configuration dialog, for an application in use and never during a run.
     void openAppConfig(int k);
+    // The Match button of application k: the matching rules dialog, then its matching lists.
+    void openMatchRules(int k);
 
 signals:
     // The start-up sequence ended in a way that closes the program (fatal or STAFF).
@@ -144,6 +149,7 @@ private:
     void fillMatchPage();
     void fillMatchArea(int k);
     void clearMatchArea(int k);
+    void refillMatchArea(int k);
     void showAreaInUse(int k, bool inUse);
     void setChoice(QButtonGroup* group, int choice);
     void showArrows(int k);
@@ -194,6 +200,7 @@ private:
     bool m_closed = false;
     DialogDriver m_dialogDriver;
     AppConfigDriver m_appConfigDriver;
+    MatchDialogDriver m_matchDialogDriver;
     // The project is being shown: list and choice signals must not store anything.
     bool m_filling = false;
 
