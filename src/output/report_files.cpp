@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "base/text.h"
 
@@ -188,33 +190,56 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-ReportResult PutRunFilesInPlace(ReportSink sink) {
-    ReportOutput& out = sink.output;
-    // Nothing is renamed before every file is on the disk: after a power cut a file under
-    // its own name is whole.
-    for (const std::string& target : out.stagedFiles) {
+namespace {
+
+// What putting the files in place ran into: nothing (err 0), or what failed and the
+// system's error number.
+struct PlaceFailure {
+    std::string what;
+    int err = 0;
+};
+
+// Nothing is renamed before every file is on the disk: after a power cut a file under its
+// own name is whole. Then the renames in order, then their folders synced so that the
+// renames survive a power cut too. Only files and folders by name: it may run beside the
+// caller.
+PlaceFailure PlaceFiles(const std::vector<std::string>& targets) {
+    for (const std::string& target : targets) {
         const std::string partial = PartialPath(target);
-        if (const int e = SyncPath(partial, false); e != 0) {
-            RecordWriteFailure(sink,
-                               "Cannot write report file " + partial + ": " + std::strerror(e));
-            return kReportWriteFailed;
-        }
+        if (const int e = SyncPath(partial, false); e != 0)
+            return {"Cannot write report file " + partial, e};
     }
     std::vector<std::string> folders;
-    for (const std::string& target : out.stagedFiles) {
+    for (const std::string& target : targets) {
         const std::string partial = PartialPath(target);
-        if (std::rename(partial.c_str(), target.c_str()) != 0) {
-            RecordWriteFailure(sink, "Cannot put report file " + partial + " in place of " +
-                                         target + ": " + std::strerror(errno));
-            return kReportWriteFailed;
-        }
+        if (std::rename(partial.c_str(), target.c_str()) != 0)
+            return {"Cannot put report file " + partial + " in place of " + target, errno};
         const std::string folder = FolderOf(target);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
             folders.push_back(folder);
         }
     }
-    // The renames themselves survive a power cut once their folder is synced.
     for (const std::string& folder : folders) SyncPath(folder, true);
+    return {};
+}
+
+}  // namespace
+
+ReportResult PutRunFilesInPlace(ReportSink sink, const std::function<void()>& whileSyncing) {
+    ReportOutput& out = sink.output;
+    PlaceFailure failed;
+    if (whileSyncing) {
+        auto placing = std::async(std::launch::async, PlaceFiles, out.stagedFiles);
+        while (placing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            whileSyncing();
+        failed = placing.get();
+    } else {
+        failed = PlaceFiles(out.stagedFiles);
+    }
+    if (failed.err != 0) {
+        RecordWriteFailure(sink, failed.what + ": " + std::strerror(failed.err));
+        return kReportWriteFailed;
+    }
     out.stagedFiles.clear();
     return kReportOk;
 }

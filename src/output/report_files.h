@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -171,8 +172,12 @@ bool CreateRunFile(ReportOutput& output, ReportFile& file, const std::string& pa
 // the disk first, then all renamed, the statistics file (made last) last, so statistics
 // under their own name vouch for every other file of their run; a sequence cut short
 // leaves the rest under partial names beside the previous statistics. kReportOk, or
-// kReportWriteFailed with the failure recorded.
-ReportResult PutRunFilesInPlace(ReportSink sink);
+// kReportWriteFailed with the failure recorded. Writing a large run out to the disk takes
+// long: when `whileSyncing` is given the syncs and renames run beside the caller, which
+// calls it every few milliseconds until they are done (the window keeps its event loop
+// turning).
+ReportResult PutRunFilesInPlace(ReportSink sink,
+                                const std::function<void()>& whileSyncing = nullptr);
 // Removes the partial files an earlier unfinished run left in `outputFolder` under any
 // name a run of this project can write (regular files only: nothing else is ours), so
 // the partial files there are always those of the last run.

@@ -273,7 +273,7 @@ RunResult Finish(Context& ctx, long long progressMax) {
     if (stopped) {
         LogUnfinishedFiles(ctx);
     } else {
-        if (PutRunFilesInPlace(ctx.reportSink()) != kReportOk) {
+        if (PutRunFilesInPlace(ctx.reportSink(), [&ctx] { ctx.host.pump(); }) != kReportOk) {
             return Issue(ctx, kReportWriteFailed);
         }
         // Said only now: until its statistics and files are in place the report is not

@@ -214,10 +214,16 @@ TEST_F(ReportFilesTest, StagedFilesArePutInPlaceInOrderStatisticsLast) {
     struct Case {
         const char* label;
         int blocked;  // index of the file whose place a folder takes before the renames; -1
+        int missing;  // index of the file whose partial file is gone before the syncs; -1
+        bool beside;  // synced beside the caller, which is called while it waits
     };
-    const Case cases[] = {{"nothing in the way", -1},
-                          {"the business-rule file in the way", 3},
-                          {"the statistics file in the way", 6}};
+    const Case cases[] = {{"nothing in the way", -1, -1, false},
+                          {"the business-rule file in the way", 3, -1, false},
+                          {"the statistics file in the way", 6, -1, false},
+                          {"nothing in the way, synced beside", -1, -1, true},
+                          {"the statistics file in the way, synced beside", 6, -1, true},
+                          {"a partial file gone", -1, 4, false},
+                          {"a partial file gone, synced beside", -1, 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ResetReportFiles(ctx.output);
@@ -249,20 +255,32 @@ TEST_F(ReportFilesTest, StagedFilesArePutInPlaceInOrderStatisticsLast) {
             fs::remove(path);
             fs::create_directory(path);
         }
+        if (c.missing >= 0) fs::remove(OutputPath(names[std::size_t(c.missing)] + ".partial"));
 
-        const ReportResult r = PutRunFilesInPlace(ctx.reportSink());
-        const std::size_t firstLeft = c.blocked < 0 ? names.size() : std::size_t(c.blocked);
-        EXPECT_EQ(r, c.blocked < 0 ? kReportOk : kReportWriteFailed);
+        const ReportResult r = c.beside ? PutRunFilesInPlace(ctx.reportSink(), [] {})
+                                        : PutRunFilesInPlace(ctx.reportSink());
+        // A file that cannot be synced stops everything before the first rename.
+        const std::size_t firstLeft = c.missing >= 0   ? 0
+                                      : c.blocked >= 0 ? std::size_t(c.blocked)
+                                                       : names.size();
+        EXPECT_EQ(r, c.blocked < 0 && c.missing < 0 ? kReportOk : kReportWriteFailed);
         if (c.blocked >= 0) {
             const std::string target = OutputPath(names[firstLeft]);
             EXPECT_EQ(ReportWriteError(ctx.output), "Cannot put report file " + target +
                                                         ".partial in place of " + target +
                                                         ": Is a directory");
         }
+        if (c.missing >= 0) {
+            EXPECT_EQ(ReportWriteError(ctx.output),
+                      "Cannot write report file " +
+                          OutputPath(names[std::size_t(c.missing)] + ".partial") +
+                          ": No such file or directory");
+        }
         for (std::size_t i = 0; i < names.size(); ++i) {
             SCOPED_TRACE(names[i]);
             const bool moved = i < firstLeft;
-            EXPECT_EQ(fs::exists(OutputPath(names[i] + ".partial")), !moved);
+            const bool gone = int(i) == c.missing;
+            EXPECT_EQ(fs::exists(OutputPath(names[i] + ".partial")), !moved && !gone);
             if (moved) {
                 EXPECT_EQ(Output(names[i]), "this run\r\n");
             } else if (i != firstLeft) {
