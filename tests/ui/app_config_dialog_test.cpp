@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -227,6 +229,35 @@ private slots:
                  std::vector<std::string>{"qavEntConf - Entity out of range: 6"});
         QVERIFY(!dlg.openFor(5));
         QCOMPARE(dlg.app(), 0);
+    }
+
+    // While a report runs the dialog does not open (it would change what the run reads).
+    void refusedDuringARun() {
+        DemoCopy demo;
+        Opened o;
+        QVERIFY(o.ok);
+        for (int k = 1; k <= 2; ++k) {
+            QTest::mouseClick(o.prog.find<QToolButton>(QStringLiteral("ArchEnt%1Image1").arg(k)),
+                              Qt::LeftButton);
+        }
+        bool ranDuringRun = false;
+        bool shown = false;
+        o.prog.window.setAppConfigDriver([&](AppConfigDialog& dlg) {
+            shown = true;
+            dlg.reject();
+        });
+        // Fires from the run's first event pump.
+        QTimer::singleShot(0, &o.prog.window, [&] {
+            ranDuringRun = o.prog.window.runActive();
+            o.prog.window.openAppConfig(2);
+        });
+        QTest::mouseClick(o.prog.find<QPushButton>(QStringLiteral("RunButton1")), Qt::LeftButton);
+        QVERIFY(ranDuringRun);
+        QVERIFY(!shown);
+        QVERIFY(!o.prog.window.runActive());
+        o.prog.window.openAppConfig(2);
+        QVERIFY(shown);
+        o.prog.window.setAppConfigDriver({});
     }
 
     // Read CSV Header on the HR export: the header shown, the schema made on Yes, written by
