@@ -71,6 +71,13 @@ void Start(Program& prog) {
     QCOMPARE(prog.window.firstActivation(), MainWindow::Startup::kReady);
 }
 
+// Started, with App1 and App2 selected: the smallest set that makes a parallel run.
+void StartWithApp1And2(Program& prog) {
+    Start(prog);
+    ClickPicture(prog, 1);
+    ClickPicture(prog, 2);
+}
+
 void Run(Program& prog) {
     QTest::mouseClick(prog.find<QPushButton>(QStringLiteral("RunButton1")), Qt::LeftButton);
 }
@@ -269,9 +276,7 @@ private slots:
     void againAnsweredYesClearsTheReport() {
         DemoCopy demo;
         Program prog;
-        Start(prog);
-        ClickPicture(prog, 1);
-        ClickPicture(prog, 2);
+        StartWithApp1And2(prog);
         Run(prog);
         QVERIFY(!VisibleReportLabels(prog).empty());
         prog.host.scriptAnswers({true});
@@ -290,9 +295,7 @@ private slots:
     void stopDuringARunAndTheLockOut() {
         DemoCopy demo;
         Program prog;
-        Start(prog);
-        ClickPicture(prog, 1);
-        ClickPicture(prog, 2);
+        StartWithApp1And2(prog);
         // Commands locked during the run, and the Report menu's windows offered.
         std::vector<ReportWindow> opened;
         prog.window.setReportWindowOpener([&](ReportWindow w) { opened.push_back(w); });
@@ -358,9 +361,7 @@ private slots:
             SCOPED_TRACE_QT(c.what);
             DemoCopy demo;
             Program prog;
-            Start(prog);
-            ClickPicture(prog, 1);
-            ClickPicture(prog, 2);
+            StartWithApp1And2(prog);
             bool asked = false;
             prog.host.setPumpHook([&] {
                 if (asked || prog.ctx.stats.EntReportRunStatus1 != kRunInProgress) return;
@@ -384,9 +385,7 @@ private slots:
     void progressListColours() {
         DemoCopy demo;
         Program prog;
-        Start(prog);
-        ClickPicture(prog, 1);
-        ClickPicture(prog, 2);
+        StartWithApp1And2(prog);
         struct Row {
             const char* start;
             int parity;  // -1 any row, else the row's position modulo 2
@@ -463,9 +462,7 @@ private slots:
             const std::string w(what);
             DemoCopy demo;
             Program prog;
-            Start(prog);
-            ClickPicture(prog, 1);
-            ClickPicture(prog, 2);
+            StartWithApp1And2(prog);
             Run(prog);
             QVERIFY(!VisibleReportLabels(prog).empty());
             prog.window.setDialogDriver([&](ProjectSetupDialog& dlg) {
