@@ -37,4 +37,26 @@ void AppendQuotedCell(std::string& out, std::string_view v) {
     if (LooksLikeFormula(v)) out.insert(at + 1, 1, kFormulaGuard);
 }
 
+std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_view delimiter) {
+    const char delim = delimiter.empty() ? ',' : delimiter.front();
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == delim && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
 }  // namespace qav

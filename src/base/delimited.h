@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qav {
 
@@ -58,5 +59,11 @@ void AppendQuotedField(std::string& out, std::string_view v);
 // The same for a value from an export in a file people open in spreadsheets: a value a
 // spreadsheet would run as a formula gets the guard in front of it.
 void AppendQuotedCell(std::string& out, std::string_view v);
+
+// The fields of one delimited line as a reader shows them: a delimiter outside double quotes
+// ends a field, the enclosing quotes are not part of the text and a doubled quote inside
+// quotes is one quote, so every value written above reads back as written. Only the first
+// character of `delimiter` counts; an empty one means ",". A line holds at least one field.
+std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_view delimiter);
 
 }  // namespace qav

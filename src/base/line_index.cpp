@@ -1,0 +1,152 @@
+#include "base/line_index.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace qav {
+
+namespace {
+
+// The number of double quotes in [p, end), eight bytes at a time: report rows quote every
+// field, so this runs over nearly every byte of the file.
+std::size_t CountQuotes(const char* p, const char* end) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kQuotes = 0x0101010101010101ULL * static_cast<unsigned char>('"');
+    std::size_t n = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        w ^= kQuotes;  // a quote byte becomes zero
+        // The high bit of each byte that is not zero, exactly (no borrow between bytes).
+        const std::uint64_t nonZero = (((w & kLow7) + kLow7) | w) & ~kLow7;
+        n += static_cast<std::size_t>(8 - __builtin_popcountll(nonZero));
+    }
+    for (; p < end; ++p) n += *p == '"' ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+LineIndex::~LineIndex() {
+    release();
+}
+
+LineIndex::LineIndex(LineIndex&& other) noexcept {
+    *this = std::move(other);
+}
+
+LineIndex& LineIndex::operator=(LineIndex&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_blocks = std::move(other.m_blocks);
+        m_rows = std::exchange(other.m_rows, 0);
+        m_bytes = std::exchange(other.m_bytes, {});
+        m_map = std::exchange(other.m_map, nullptr);
+        m_mapSize = std::exchange(other.m_mapSize, 0);
+        m_more = std::exchange(other.m_more, false);
+    }
+    return *this;
+}
+
+void LineIndex::release() {
+    if (m_map != nullptr) ::munmap(m_map, m_mapSize);
+    m_map = nullptr;
+    m_mapSize = 0;
+    m_blocks.clear();
+    m_rows = 0;
+    m_bytes = {};
+    m_more = false;
+}
+
+bool LineIndex::open(const std::string& path, std::size_t maxRows, std::string& error) {
+    release();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Cannot open " + path + ": " + std::strerror(errno);
+        index({}, maxRows);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "Cannot read " + path + ": not a regular file";
+        ::close(fd);
+        index({}, maxRows);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > 0) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map == MAP_FAILED) {
+            error = "Cannot read " + path + ": " + std::strerror(errno);
+            ::close(fd);
+            index({}, maxRows);
+            return false;
+        }
+        m_map = map;
+        m_mapSize = size;
+        // Read ahead for the one pass; the rows are looked at in any order afterwards.
+        ::madvise(map, size, MADV_SEQUENTIAL);
+    }
+    // The mapping keeps the pages; the file itself is not held open.
+    ::close(fd);
+    index({static_cast<const char*>(m_map), size}, maxRows);
+    if (m_map != nullptr) ::madvise(m_map, m_mapSize, MADV_NORMAL);
+    return true;
+}
+
+void LineIndex::add(std::uint64_t offset) {
+    const std::size_t slot = m_rows % kBlockRows;
+    if (slot == 0 && m_rows / kBlockRows == m_blocks.size()) {
+        m_blocks.push_back(std::make_unique<std::uint64_t[]>(kBlockRows));
+    }
+    m_blocks[m_rows / kBlockRows][slot] = offset;
+}
+
+void LineIndex::index(std::string_view bytes, std::size_t maxRows) {
+    m_blocks.clear();
+    m_rows = 0;
+    m_more = false;
+    m_bytes = bytes;
+    const char* const base = bytes.data();
+    const std::size_t size = bytes.size();
+    // Entry i is where row i starts; the entry after the last row is where it ends.
+    add(0);
+    std::size_t pos = 0;
+    std::size_t quotes = 0;  // quotes of the row so far: odd while inside a quoted value
+    while (pos < size) {
+        const auto* nl = static_cast<const char*>(std::memchr(base + pos, '\n', size - pos));
+        const char* stop = nl == nullptr ? base + size : nl;
+        quotes += CountQuotes(base + pos, stop);
+        pos = nl == nullptr ? size : static_cast<std::size_t>(nl - base) + 1;
+        if (quotes % 2 != 0 && pos < size) continue;  // the line end is inside quotes
+        quotes = 0;
+        ++m_rows;
+        add(pos);
+        if (maxRows != 0 && m_rows == maxRows) {
+            m_more = pos < size;
+            break;
+        }
+    }
+}
+
+std::string_view LineIndex::row(std::size_t i) const {
+    if (i >= m_rows) return {};
+    const auto from = static_cast<std::size_t>(start(i));
+    auto to = static_cast<std::size_t>(start(i + 1));
+    if (to > from && m_bytes[to - 1] == '\n') --to;
+    if (to > from && m_bytes[to - 1] == '\r') --to;
+    return m_bytes.substr(from, to - from);
+}
+
+std::size_t LineIndex::memoryBytes() const {
+    return m_blocks.size() * kBlockRows * sizeof(std::uint64_t) +
+           m_blocks.capacity() * sizeof(m_blocks[0]);
+}
+
+}  // namespace qav
