@@ -20,19 +20,30 @@ test: deps-test build
 
 # The main job on the bundled demo project, in a copy inside the build folder (the
 # repository copy stays untouched): a parallel report with self analysis over all five
-# applications. Then the desktop program opens on that copy when there is a display
-# ($$DISPLAY or $$WAYLAND_DISPLAY); without one (CI) the command that would is printed.
+# applications. Where the desktop program was built, the same run is made by it, which then
+# draws the run's summary window without a display and saves it beside the statistics file.
+# Then the desktop program opens on that copy when there is a display ($$DISPLAY or
+# $$WAYLAND_DISPLAY); without one (CI) the command that would is printed.
 DEMO = $(BUILD)/demo
+DEMO_RUN = --apps 1,2,3,4,5 --self-analysis --start-folder $(DEMO)
+DEMO_PICTURE = $(abspath $(DEMO))/output/Demo_Sync_D1_summary_report.png
 
 demo: build
 	rm -rf $(DEMO)
 	cp -R examples/demo $(DEMO)
-	$(BUILD)/qav run --apps 1,2,3,4,5 --self-analysis --start-folder $(DEMO)
+	@if [ -x "$(BUILD)/qav-gui" ]; then \
+		echo "$(BUILD)/qav-gui --summary-picture $(DEMO_PICTURE) $(DEMO_RUN)"; \
+		QT_QPA_PLATFORM=offscreen $(BUILD)/qav-gui --summary-picture $(DEMO_PICTURE) $(DEMO_RUN); \
+	else \
+		echo "$(BUILD)/qav run $(DEMO_RUN)"; \
+		$(BUILD)/qav run $(DEMO_RUN); \
+	fi
 	@echo
 	@cat $(DEMO)/output/Demo_Sync_D1_repstats.txt
 	@echo
 	@echo "Report files: $(abspath $(DEMO))/output/"
 	@echo "System log:   $(abspath $(DEMO))/Demo_Sync_D1_syslog.txt"
+	@if [ -f "$(DEMO_PICTURE)" ]; then echo "Summary picture: $(DEMO_PICTURE)"; fi
 	@echo
 	@gui="$(abspath $(BUILD))/qav-gui"; \
 	if [ ! -x "$$gui" ]; then \

@@ -306,7 +306,7 @@ void Shutdown(Context& ctx) {
 }
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const Environment& env) {
+               const Environment& env, const AfterRun& afterRun) {
     RunOptions o;
     std::string problem;
     if (!ParseRunOptions(args, o, problem)) {
@@ -341,8 +341,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     ApplyOptions(ctx, o);
     const RunResult result = RunReport(ctx);
     host.finish();
+    int status = ExitStatusOf(result);
+    if (afterRun) status = afterRun(ctx, status);
     Shutdown(ctx);
-    return ExitStatusOf(result);
+    return status;
 }
 
 }  // namespace
@@ -377,9 +379,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         out << "qav " << QAV_VERSION << "\n";
         return kExitOk;
     }
-    if (first == "run") return RunCommand(args, out, err, env);
+    if (first == "run") return RunCommand(args, out, err, env, {});
     err << "qav: unknown command or option '" << first << "'\n\n" << kUsage;
     return kExitUsage;
+}
+
+int RunThen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const Environment& env, const AfterRun& afterRun) {
+    if (args.empty() || args.front() != "run") return Run(args, out, err, env);
+    return RunCommand(args, out, err, env, afterRun);
 }
 
 }  // namespace qav::cli

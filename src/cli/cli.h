@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+namespace qav {
+class Context;
+}
 
 namespace qav::cli {
 
@@ -27,5 +32,13 @@ Environment TerminalEnvironment();
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const Environment& env);
+
+// What a program does with the finished run of `qav run` before the project is closed: it
+// is given the program's context and the command's exit status and returns the status
+// to exit with.
+using AfterRun = std::function<int(Context& ctx, int status)>;
+// `qav run ARGS` (ARGS start with "run") with `afterRun` called once the run has ended.
+int RunThen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const Environment& env, const AfterRun& afterRun);
 
 }  // namespace qav::cli

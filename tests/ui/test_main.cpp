@@ -17,5 +17,8 @@ int main(int argc, char** argv) {
     failed += RunAppConfigDialogTest(argc, argv);
     failed += RunProjectInWindowTest(argc, argv);
     failed += RunMatchRulesDialogTest(argc, argv);
+    failed += RunSummaryDialogTest(argc, argv);
+    failed += RunSelfDialogTest(argc, argv);
+    failed += RunReportViewerTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -22,6 +22,9 @@ int RunReportRunTest(int argc, char** argv);
 int RunAppConfigDialogTest(int argc, char** argv);
 int RunProjectInWindowTest(int argc, char** argv);
 int RunMatchRulesDialogTest(int argc, char** argv);
+int RunSummaryDialogTest(int argc, char** argv);
+int RunSelfDialogTest(int argc, char** argv);
+int RunReportViewerTest(int argc, char** argv);
 
 namespace qav::ui {
 

@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <memory>
 
 #include "shell/context.h"
 #include "shell/match_rules_edit.h"
@@ -41,6 +42,9 @@
 #include "shell/ui/progress_model.h"
 #include "shell/ui/qt_host.h"
 #include "shell/ui/texts.h"
+#include "viewing/ui/report_viewer_dialog.h"
+#include "viewing/ui/self_dialog.h"
+#include "viewing/ui/summary_dialog.h"
 
 namespace qav::ui {
 
@@ -116,6 +120,7 @@ MainWindow::MainWindow(Context& ctx, QtHost& host, std::vector<std::string> args
     setWindowIcon(QIcon(ProductMarkPath()));
 
     buildMenus();
+    setReportWindowOpener([this](ReportWindow which) { showReportWindow(which); });
     buildToolBar();
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -222,7 +227,7 @@ void MainWindow::buildMenus() {
         item(other, QStringLiteral("Summary Self"), QStringLiteral("ReportSummarySelfItem"));
     for (std::size_t i = 0; i < m_reportWindows.size(); ++i) {
         const auto which = static_cast<ReportWindow>(i);
-        // The report windows come with their own issue: offered once they can open.
+        // Offered once an opener is set (the window's own is set at construction).
         m_reportWindows[i]->setEnabled(false);
         connect(m_reportWindows[i], &QAction::triggered, this,
                 [this, which] { openReportWindow(which); });
@@ -1022,6 +1027,25 @@ void MainWindow::fileRefresh() {
 void MainWindow::fileSave() {
     SaveProjectCommand(m_ctx, nameFields());
     refreshWindow();
+}
+
+void MainWindow::showReportWindow(ReportWindow which) {
+    std::unique_ptr<QDialog> dlg;
+    switch (which) {
+        case ReportWindow::kSummary:
+            dlg = std::make_unique<SummaryDialog>(m_ctx, this);
+            break;
+        case ReportWindow::kSummarySelf:
+            dlg = std::make_unique<SelfDialog>(m_ctx, this);
+            break;
+        case ReportWindow::kDetail:
+            dlg = std::make_unique<ReportViewerDialog>(m_ctx, this);
+            break;
+    }
+    QDialog& shown = *dlg;
+    std::function<void()> drive;
+    if (m_reportDriver) drive = [this, &shown] { m_reportDriver(shown); };
+    runModal(shown, drive);
 }
 
 void MainWindow::showAbout() {

@@ -15,6 +15,7 @@
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+class QDialog;
 class QComboBox;
 class QDialog;
 class QGroupBox;
@@ -74,6 +75,9 @@ public:
     void setAppConfigDriver(AppConfigDriver driver) { m_appConfigDriver = std::move(driver); }
     using MatchDialogDriver = std::function<void(MatchRulesDialog&)>;
     void setMatchDialogDriver(MatchDialogDriver driver) { m_matchDialogDriver = std::move(driver); }
+    // The same for the report windows of the Report menu.
+    using ReportDriver = std::function<void(QDialog&)>;
+    void setReportDriver(ReportDriver driver) { m_reportDriver = std::move(driver); }
 
     // While a report run is active every command that could free or change what the engine
     // reads is disabled. Whoever adds such a command registers it here once; an opener
@@ -174,6 +178,8 @@ private:
     // Shows a modal dialog and returns its result: handed to `drive` (tests) when given, else
     // cancelled at once in a scripted program, else run by exec().
     int runModal(QDialog& dlg, const std::function<void()>& drive);
+    // The report window's own opener: the summary, self or detail window shown modally.
+    void showReportWindow(ReportWindow which);
     // Shows the project setup dialog; true when it closed with OK. *exitCode receives its
     // exit code (2: a chosen project became the default project).
     bool runSetupDialog(ProjectSetupDialog::Mode mode, int* exitCode = nullptr);
@@ -201,6 +207,7 @@ private:
     DialogDriver m_dialogDriver;
     AppConfigDriver m_appConfigDriver;
     MatchDialogDriver m_matchDialogDriver;
+    ReportDriver m_reportDriver;
     // The project is being shown: list and choice signals must not store anything.
     bool m_filling = false;
 

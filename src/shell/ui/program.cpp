@@ -1,6 +1,7 @@
 #include "shell/ui/program.h"
 
 #include <QApplication>
+#include <QImageWriter>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "shell/context.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/object_names.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/qt_host.h"
+#include "shell/ui/texts.h"
+#include "viewing/ui/summary_dialog.h"
 
 namespace qav::ui {
 
@@ -28,8 +32,47 @@ const char* ProgramHelpText() {
            "           as AUTO (a message says so)\n"
            "  /SILENT  show a message with the first two command-line arguments; nothing else\n"
            "None of them starts a report. The exit status is 0 when the program closed\n"
-           "normally and 1 when it could not open its project (the message says why).\n";
+           "normally and 1 when it could not open its project (the message says why).\n"
+           "\n"
+           "usage: qav-gui --summary-picture FILE --apps LIST [the other options of qav run]\n"
+           "\n"
+           "Runs one report as `qav run` does (same options, same output), then draws the\n"
+           "summary window of that run without a display and saves it as FILE (the format\n"
+           "from its ending: .png, .bmp, .jpg). Exit status as `qav run`'s; 1 also when the\n"
+           "picture cannot be written, and no picture for a run that did not complete.\n";
 }
+
+namespace {
+
+// `--summary-picture FILE` and the `qav run` options around it: the report is run, then
+// the summary window of that run is drawn offscreen and saved.
+int SummaryPicture(int argc, char** argv, const std::string& file,
+                   const std::vector<std::string>& run) {
+    // No display is needed (nor used) for a picture.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitPictures();
+    return cli::RunThen(
+        run, std::cout, std::cerr, cli::Environment{}, [&file](Context& ctx, int status) {
+            if (status != cli::kExitOk) {
+                std::cerr << "qav-gui: the report did not complete; no summary picture\n";
+                return status;
+            }
+            SummaryDialog dlg(ctx);
+            dlg.show();
+            QApplication::processEvents();
+            QImageWriter writer(PathToQt(file));
+            if (!writer.write(dlg.picture())) {
+                std::cerr << "qav-gui: cannot write the summary picture " << file << ": "
+                          << FromQt(writer.errorString()) << "\n";
+                return 1;
+            }
+            std::cout << "Summary picture: " << file << "\n";
+            return status;
+        });
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv) {
     // Help needs no window system, so it works without a display.
@@ -38,6 +81,20 @@ int RunProgram(int argc, char** argv) {
             std::fputs(ProgramHelpText(), stdout);
             return 0;
         }
+    }
+
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i] != "--summary-picture") continue;
+        if (i + 1 >= given.size()) {
+            std::fputs("qav-gui: --summary-picture needs a file name\n", stderr);
+            return 2;
+        }
+        std::vector<std::string> run{"run"};
+        for (std::size_t j = 0; j < given.size(); ++j) {
+            if (j != i && j != i + 1) run.push_back(given[j]);
+        }
+        return SummaryPicture(argc, argv, given[i + 1], run);
     }
 
     QApplication app(argc, argv);  // takes Qt's own options out of argv
