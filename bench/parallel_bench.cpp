@@ -15,6 +15,9 @@
 //                               500,000 and 1,000,000
 //   parallel_bench N [N ...]    indexed at the given sizes (nested too up to 20,000)
 //
+// With QAV_BENCH_KEEP_OUTPUT=DIR the output folder of the last run is kept as DIR (the
+// report viewer's benchmark reads its logs).
+//
 // With QAV_PERF_CTL set to the control fifo of `perf record -D -1 --control=fifo:...`,
 // the profiler records the two passes only.
 
@@ -322,6 +325,11 @@ Timing RunOnce(const fs::path& folder, std::size_t n, MatchScan scan, bool keepF
         }
     }
     if (statsOut != nullptr) *statsOut = ctx.stats;
+    // The report files of the last run kept for the report viewer's benchmark.
+    if (const char* keep = std::getenv("QAV_BENCH_KEEP_OUTPUT"); keep != nullptr && *keep != 0) {
+        fs::remove_all(keep);
+        fs::rename(folder / "output", keep);
+    }
     fs::remove_all(folder);
     return t;
 }
