@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -13,12 +17,29 @@ namespace qav {
 
 namespace {
 
-// The number of double quotes in [p, end), eight bytes at a time: report rows quote every
-// field, so this runs over nearly every byte of the file.
+// The number of double quotes in [p, end). Report rows quote every field, so this runs over
+// nearly every byte of the file: sixteen bytes at a time where the processor has SSE2 (every
+// x86-64 one), eight at a time otherwise.
 std::size_t CountQuotes(const char* p, const char* end) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts its quotes (a match is -1, subtracted); the lanes are summed
+    // before any can pass 255. No population count: without a newer instruction set it is a
+    // library call per word.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i lanes = zero;
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, quote));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+    }
+#else
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     constexpr std::uint64_t kQuotes = 0x0101010101010101ULL * static_cast<unsigned char>('"');
-    std::size_t n = 0;
     for (; end - p >= 8; p += 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
@@ -27,6 +48,7 @@ std::size_t CountQuotes(const char* p, const char* end) {
         const std::uint64_t nonZero = (((w & kLow7) + kLow7) | w) & ~kLow7;
         n += static_cast<std::size_t>(8 - __builtin_popcountll(nonZero));
     }
+#endif
     for (; p < end; ++p) n += *p == '"' ? 1 : 0;
     return n;
 }
@@ -81,7 +103,10 @@ bool LineIndex::open(const std::string& path, std::size_t maxRows, std::string& 
     }
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size > 0) {
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        // A file indexed whole is read whole at once: the kernel fills the mapping in one
+        // go, far faster than a fault per page. A capped index reads only the first pages.
+        const int populate = maxRows == 0 ? MAP_POPULATE : 0;
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd, 0);
         if (map == MAP_FAILED) {
             error = "Cannot read " + path + ": " + std::strerror(errno);
             ::close(fd);

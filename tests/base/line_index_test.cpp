@@ -41,6 +41,11 @@ TEST(LineIndexTest, RowsOfBytes) {
          0,
          {"\"abc\nd"},
          false},
+        {"a quoted value over many blocks of quotes counted at once",
+         "\"" + std::string(9000, 'x') + "\r\n" + std::string(9000, '"') + "y\"\r\nz\r\n",
+         0,
+         {"\"" + std::string(9000, 'x') + "\r\n" + std::string(9000, '"') + "y\"", "z"},
+         false},
         {"stops at the limit and says there is more", "1\n2\n3\n", 2, {"1", "2"}, true},
         {"the limit reached by the last row", "1\n2\n3\n", 3, {"1", "2", "3"}, false},
     };
