@@ -138,6 +138,26 @@ constexpr std::array<const char*, 12> kMonthNames = {
 
 }  // namespace
 
+bool IsCalendarDate(std::string_view v) {
+    if (v.size() != 8) return false;
+    for (const char c : v) {
+        if (c < '0' || c > '9') return false;
+    }
+    const auto num = [&v](std::size_t from, std::size_t n) {
+        int x = 0;
+        for (std::size_t i = from; i < from + n; ++i) x = x * 10 + (v[i] - '0');
+        return x;
+    };
+    const int year = num(0, 4);
+    const int month = num(4, 2);
+    const int day = num(6, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = month == 2 && leap ? 29 : kDays[month - 1];
+    return day <= last;
+}
+
 std::string DateTimeStamp(DateTimeFormat format, const std::tm& t) {
     const std::string yyyy = Four(t.tm_year + 1900);
     const std::string yy = Two((t.tm_year + 1900) % 100);

@@ -110,4 +110,9 @@ std::string DateTimeStamp(DateTimeFormat format, const std::tm& localTime);
 std::string DateTimeStamp(DateTimeFormat format);
 std::tm LocalNow();
 
+// A date written as eight digits YYYYMMDD that names a day of the calendar: year from 1,
+// month 1 to 12, day within its month (29 February only in a leap year). Cut-off dates are
+// compared as numbers, so one like 20230230 would silently stand for a day that never was.
+bool IsCalendarDate(std::string_view yyyymmdd);
+
 }  // namespace qav

@@ -200,7 +200,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& o, std::s
             o.testModeCount = static_cast<std::int32_t>(n);
         } else if (name == "--date-cutoff") {
             if (!takeValue(o.dateCutOff)) return false;
-            if (o.dateCutOff.size() != 8 || !AllDigits(o.dateCutOff)) {
+            if (!IsCalendarDate(o.dateCutOff)) {
                 problem = "--date-cutoff wants a date written YYYYMMDD, not '" + o.dateCutOff + "'";
                 return false;
             }

@@ -71,6 +71,9 @@ struct ReportConfig {
     std::uint8_t pathLock = 0;
     std::uint8_t inputOverride = 0;
     std::uint8_t verboseDisplay = 0;
+    // "Full AD", "Include driver associations", "Include ACLs", "Migration Strip" and
+    // "Date override": offered, but no run reads them.
+    std::array<std::uint8_t, 5> otherBoxes{};
     std::string path;  // report working folder
     std::uint8_t qavRepConfPathChangedBol = 0;
 

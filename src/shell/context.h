@@ -39,6 +39,9 @@ struct ShellState {
     std::string ReportWorkFolder;
     // The report state byte (ReportRunStateCode).
     std::uint8_t ReportRunState = kReportNeverRun;
+    // The statistics record holds a completed run's figures: set when a run completes,
+    // cleared when a run starts, a report is cleared and a project is opened or created.
+    bool ReportComplete = false;
     // A report run is executing. The Stop button clears EntReportRunStatus1 at once, while
     // the stopped run still finishes its current step; this keeps a second run out until then.
     bool RunActive = false;

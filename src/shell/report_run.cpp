@@ -278,6 +278,7 @@ RunResult Finish(Context& ctx, long long progressMax) {
         }
         // Said only now: until its statistics and files are in place the report is not
         // complete, and a failure above must not follow a "complete" in the log.
+        ctx.shell.ReportComplete = true;
         ctx.host.setStatus("Status: Complete!");
         ctx.host.setProgress(progressMax);
         ctx.log("Report complete");
@@ -366,6 +367,7 @@ RunResult Run(Context& ctx, const RunHooks& hooks) {
     if (!OutputFolderHeld(ctx)) return {};
     ClearRunRecords(ctx);
     ResetReportFiles(ctx.output);
+    ctx.shell.ReportComplete = false;
     sel.ReportRun = 1;
     st.qavRepCtrlReportDateStart = DateTimeStamp(DateTimeFormat::IsoDateTime, ctx.now());
     ctx.host.setProgress(0);
@@ -526,6 +528,7 @@ void qavReportClear(Context& ctx) {
     ctx.stats.EntReportRunStatus1 = kRunIdle;
     MakeReportUID(ctx.report, ReportUidMode::Clear, ctx.now());
     ctx.selection.ReportRun = 0;
+    ctx.shell.ReportComplete = false;
     ctx.shell.ReportRunState = kReportCleared;
     ReleaseRunStores(ctx);
     ctx.host.clearProgressLines();

@@ -78,6 +78,7 @@ void ClearForOpen(Context& ctx) {
     p.ClearEntities();
     p.matchRules.Clear();
     ctx.selection.ReportRun = 0;
+    ctx.shell.ReportComplete = false;
     ctx.shell.configProblem = {};
 
     if (p.projectSlot == 0) p.projectSlot = 1;

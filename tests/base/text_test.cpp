@@ -109,6 +109,25 @@ TEST(TextTest, DateTimeStampEveryCode) {
     }
 }
 
+TEST(TextTest, CalendarDates) {
+    struct Case {
+        const char* text;
+        bool real;
+    };
+    const Case cases[] = {
+        {"20171201", true},   {"20240229", true},  {"20000229", true},  {"20230228", true},
+        {"20230131", true},   {"20231231", true},  {"00010101", true},  {"20230229", false},
+        {"19000229", false},  {"20230230", false}, {"20230431", false}, {"20231301", false},
+        {"20230001", false},  {"20230100", false}, {"00000101", false}, {"2023011", false},
+        {"202301011", false}, {"2023-1-1", false}, {"2023O101", false}, {"", false},
+        {" 20230101", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsCalendarDate(c.text), c.real);
+    }
+}
+
 TEST(TextTest, BoundedTextKeepsFirstCharacters) {
     BText<25> name;
     name = "An application name of 30 chr";

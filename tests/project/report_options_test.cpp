@@ -51,6 +51,32 @@ TEST(ReportOptionsTest, OkComputesTheInclusionMask) {
     EXPECT_EQ(c.inclusion.qavRepConfComboSelect, 4 + 8 + 16);
 }
 
+TEST(ReportOptionsTest, EachInclusionFlagHasItsBitOfTheMask) {
+    struct Case {
+        const char* name;
+        std::uint8_t qavGlobStatsConfR::*flag;
+        int mask;  // the mask with only this flag off
+    };
+    const Case cases[] = {
+        {"App1 orphans", &qavGlobStatsConfR::qavRepConfMatchIDV2EntOrphans, 60},
+        {"App orphans", &qavGlobStatsConfR::qavRepConfMatchEnt2IDVOrphans, 58},
+        {"data flow", &qavGlobStatsConfR::qavRepConfBusRulesDataFlow, 54},
+        {"active in App1", &qavGlobStatsConfR::qavRepConfGeneralIDVactEntinact, 46},
+        {"inactive in App1", &qavGlobStatsConfR::qavRepConfGeneralIDVinactEntact, 30},
+        // The boxes that cannot be unticked are no part of the mask.
+        {"matches", &qavGlobStatsConfR::qavRepConfMatchIDV2Ent, 62},
+        {"duplicates", &qavGlobStatsConfR::qavRepConfMatchEnt2IDVDupMatch, 62},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportConfig cfg;
+        cfg.qavRepConfInit();
+        cfg.inclusion.*c.flag = 0;
+        cfg.DialogOk();
+        EXPECT_EQ(cfg.inclusion.qavRepConfComboSelect, c.mask);
+    }
+}
+
 TEST(ReportOptionsTest, ClearWithProjectLoadedOnlySwitchesSelfAnalysisOff) {
     ReportConfig c;
     c.options.SelfAnalysis = 1;
