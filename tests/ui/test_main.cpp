@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
     failed += RunMainWindowTest(argc, argv);
+    failed += RunReportConfigDialogTest(argc, argv);
     failed += RunProjectSetupDialogTest(argc, argv);
     failed += RunFileCommandsTest(argc, argv);
     failed += RunReportRunTest(argc, argv);

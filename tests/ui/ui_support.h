@@ -16,6 +16,7 @@
 
 // Each window's test class, run by test_main.cpp; non-zero when a test failed.
 int RunMainWindowTest(int argc, char** argv);
+int RunReportConfigDialogTest(int argc, char** argv);
 int RunProjectSetupDialogTest(int argc, char** argv);
 int RunFileCommandsTest(int argc, char** argv);
 int RunReportRunTest(int argc, char** argv);

@@ -41,6 +41,7 @@
 #include "shell/ui/pictures.h"
 #include "shell/ui/progress_model.h"
 #include "shell/ui/qt_host.h"
+#include "shell/ui/report_config_dialog.h"
 #include "shell/ui/texts.h"
 #include "viewing/ui/report_viewer_dialog.h"
 #include "viewing/ui/self_dialog.h"
@@ -232,10 +233,9 @@ void MainWindow::buildMenus() {
         connect(m_reportWindows[i], &QAction::triggered, this,
                 [this, which] { openReportWindow(which); });
     }
-    // The report configuration dialog connects itself to this item and the R. Conf button.
     m_reportConfig =
         item(report, QStringLiteral("Report C&onfig"), QStringLiteral("ReportConfigItem"));
-    m_reportConfig->setEnabled(false);
+    connect(m_reportConfig, &QAction::triggered, this, &MainWindow::openReportConfig);
     m_reportClear =
         item(report, QStringLiteral("&Clear Report"), QStringLiteral("ReportClearItem"));
     connect(m_reportClear, &QAction::triggered, this, &MainWindow::clearReport);
@@ -334,11 +334,11 @@ QWidget* MainWindow::buildLeftPanel() {
         return b;
     };
     m_confButton = button("R. Co&nf", "RepConfButton1", 0, 0);
-    m_confButton->setEnabled(false);  // until the report configuration dialog connects
     m_clearButton = button("&Clear", "ClearButton1", 0, 1);
     m_runButton = button("&Run", "RunButton1", 1, 0);
     m_stopButton = button("&Stop", "StopButton1", 1, 1);
     m_stopButton->setEnabled(false);  // there is a run to stop only while one is active
+    connect(m_confButton, &QPushButton::clicked, this, &MainWindow::openReportConfig);
     connect(m_clearButton, &QPushButton::clicked, this, &MainWindow::clearReport);
     connect(m_runButton, &QPushButton::clicked, this, &MainWindow::runReport);
     connect(m_stopButton, &QPushButton::clicked, this, &MainWindow::stopReport);
@@ -615,6 +615,12 @@ void MainWindow::showNoProject() {
         m_architect->showApp(k, "-", false, QStringLiteral("App%1").arg(k), false);
     }
     m_architect->resetReportLabels();
+}
+
+void MainWindow::openReportConfig() {
+    // The options are what a run reads: never changed while one is active.
+    if (m_runActive || !ReportConfigGuard(m_ctx)) return;
+    if (ReportConfigDialog::runModal(m_ctx, m_host, this)) refreshWindow();
 }
 
 void MainWindow::lockDuringRun(QAction* action) {

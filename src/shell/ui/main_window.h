@@ -86,6 +86,9 @@ public:
     void lockDuringRun(QAction* action);
     void lockDuringRun(QWidget* widget);
 
+    // R. Conf and Report > Report Config: the report configuration dialog.
+    void openReportConfig();
+
     // The report commands (Report menu items and the left panel's buttons).
     void runReport();
     void stopReport();
