@@ -70,11 +70,11 @@ bool StoreSchemaMapCell(Project& p, MapCell cell, int app, int row, std::string_
             return false;
         }
         const BText<128> candidate(value);
+        // Every row counts, also those below an empty one: the save keeps them all. The
+        // row being stored into is not its own duplicate.
         for (int r = 1; r <= LastMapRow(p, app); ++r) {
-            const auto& pair = rows[static_cast<std::size_t>(r)][At(MapCell::Pair)];
-            // The filled rows end at the first row without a pair.
-            if (!IsValidMapPair(pair)) break;
-            if (pair == candidate) return true;
+            if (r == row) continue;
+            if (rows[static_cast<std::size_t>(r)][At(MapCell::Pair)] == candidate) return true;
         }
     }
     stored = value;

@@ -40,7 +40,7 @@ FileResult WriteSchemaMap(Project& project);
 
 // Stores one cell of application app's map. Acts only while the project is loading or ready;
 // a relative row is taken on the application's current map page. Returns true when the value
-// was rejected because another row of app already holds that pair.
+// was rejected because another row of app (any row the save keeps) already holds that pair.
 bool StoreSchemaMapCell(Project& project, MapCell cell, int app, int row, std::string_view value,
                         bool absolute);
 

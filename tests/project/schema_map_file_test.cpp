@@ -192,10 +192,19 @@ TEST_F(SchemaMapFileTest, StoreRejectsDuplicatePairsOfTheSameApplication) {
     // Another application may map the same pair.
     EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 3, 5, "mail#mail", true));
     EXPECT_EQ(Cell(m_ctx, 3, 5, 1), "mail#mail");
-    // The scan ends at the first row without a pair: a duplicate of a later row is kept.
+    // Rows below an empty row are saved too: a pair they hold is a duplicate as well, above
+    // and below the gap.
     ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 7, "sn#sn", true));
-    EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 8, "sn#sn", true));
-    EXPECT_EQ(Cell(m_ctx, 4, 8, 1), "sn#sn");
+    EXPECT_TRUE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 8, "sn#sn", true));
+    EXPECT_TRUE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 3, "sn#sn", true));
+    EXPECT_EQ(Cell(m_ctx, 4, 8, 1), "");
+    EXPECT_EQ(Cell(m_ctx, 4, 3, 1), "");
+    // The last row the save keeps (App4's schema has 12 rows) is checked too.
+    ASSERT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 13, "uid#uid", true));
+    EXPECT_TRUE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 4, "uid#uid", true));
+    // A row storing the pair it already holds is not its own duplicate.
+    EXPECT_FALSE(StoreSchemaMapCell(m_ctx.project, MapCell::Pair, 4, 7, "sn#sn", true));
+    EXPECT_EQ(Cell(m_ctx, 4, 7, 1), "sn#sn");
 }
 
 TEST_F(SchemaMapFileTest, StoreActsOnlyWhileLoadingOrReady) {
