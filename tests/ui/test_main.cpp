@@ -21,5 +21,6 @@ int main(int argc, char** argv) {
     failed += RunSummaryDialogTest(argc, argv);
     failed += RunSelfDialogTest(argc, argv);
     failed += RunReportViewerTest(argc, argv);
+    failed += RunSchemaMapPageTest(argc, argv);
     return failed == 0 ? 0 : 1;
 }

@@ -26,6 +26,7 @@ int RunMatchRulesDialogTest(int argc, char** argv);
 int RunSummaryDialogTest(int argc, char** argv);
 int RunSelfDialogTest(int argc, char** argv);
 int RunReportViewerTest(int argc, char** argv);
+int RunSchemaMapPageTest(int argc, char** argv);
 
 namespace qav::ui {
 

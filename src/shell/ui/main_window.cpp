@@ -36,12 +36,14 @@
 #include "shell/match_rules_edit.h"
 #include "shell/project_view.h"
 #include "shell/report_run.h"
+#include "shell/schema_map_view.h"
 #include "shell/ui/app_config_dialog.h"
 #include "shell/ui/architect_view.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/progress_model.h"
 #include "shell/ui/qt_host.h"
 #include "shell/ui/report_config_dialog.h"
+#include "shell/ui/schema_map_page.h"
 #include "shell/ui/texts.h"
 #include "viewing/ui/report_viewer_dialog.h"
 #include "viewing/ui/self_dialog.h"
@@ -511,32 +513,17 @@ QWidget* MainWindow::buildMatchArea(int k) {
 }
 
 QWidget* MainWindow::buildSchemaPage(int k) {
-    SchemaPage& s = m_schemaPages[static_cast<std::size_t>(k)];
-    s.page = new QWidget;
-    s.page->setObjectName(QStringLiteral("SchemaPage%1").arg(k));
-    auto* v = new QVBoxLayout(s.page);
-    auto* top = new QHBoxLayout;
-    s.logo = new QLabel(s.page);
-    s.logo->setObjectName(QStringLiteral("TabNoteEnt%1Image1").arg(k));
-    s.logo->setFixedSize(64, 64);
-    s.title = new QLabel(s.page);
-    s.title->setObjectName(QStringLiteral("IDVEnt%1Label1").arg(k));
-    QFont big = s.title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    s.title->setFont(big);
-    top->addWidget(s.logo);
-    top->addWidget(s.title);
-    if (k != 1) {
-        s.sysName = new QLabel(QStringLiteral("----"), s.page);
-        s.sysName->setObjectName(QStringLiteral("IDVEnt%1SysNameL1").arg(k));
-        top->addSpacing(16);
-        top->addWidget(s.sysName);
+    auto* page = new SchemaMapPage(m_ctx.project, m_host, k);
+    m_schemaPages[static_cast<std::size_t>(k)] = page;
+    connect(page, &SchemaMapPage::edited, this, &MainWindow::refreshWindow);
+    if (QWidget* lines = page->linesArea()) lockDuringRun(lines);  // the map is what runs read
+    return page;
+}
+
+void MainWindow::refreshMapPages(int app) {
+    for (int k = 2; k <= 5; ++k) {
+        if (app == 0 || app == k) m_schemaPages[static_cast<std::size_t>(k)]->refresh(app == 0);
     }
-    top->addStretch();
-    v->addLayout(top);
-    v->addStretch();
-    return s.page;
 }
 
 MainWindow::Startup MainWindow::firstActivation() {
@@ -615,6 +602,7 @@ void MainWindow::showNoProject() {
         m_architect->showApp(k, "-", false, QStringLiteral("App%1").arg(k), false);
     }
     m_architect->resetReportLabels();
+    for (int k = 2; k <= 5; ++k) m_schemaPages[static_cast<std::size_t>(k)]->refresh(false);
 }
 
 void MainWindow::openReportConfig() {
@@ -655,9 +643,7 @@ void MainWindow::refreshWindow() {
     m_path->setText(PathToQt(ProjectPathText(m_ctx)));
     for (int k = 1; k <= 5; ++k) {
         const auto app = static_cast<std::size_t>(k);
-        if (SchemaPage& s = m_schemaPages[app]; s.sysName) {
-            s.sysName->setText(ToQt(p.ent.systemname[app].view()));
-        }
+        m_schemaPages[app]->setSystemName(ToQt(p.ent.systemname[app].view()));
         m_architect->showApp(k, p.ent.systemtype[app].view(), AppInUse(p, k),
                              ToQt(ArchitectLabel(p, k)), m_ctx.selection.AppSelection[app] != 0);
     }
@@ -671,6 +657,7 @@ void MainWindow::paintProject() {
     m_pages->setCurrentIndex(kMatchPage);
     ClearArchitectSelection(m_ctx);
     fillMatchPage();
+    refreshMapPages();
     refreshWindow();
     m_pages->setCurrentIndex(kArchitectPage);
     m_filling = false;
@@ -697,6 +684,7 @@ void MainWindow::typeChosen(int k, int entry) {
     // The area as the project now holds it: in-use look, the type's picture, the choices
     // and matching lists of an application taken into use, the schema-map page's caption.
     refillMatchArea(k);
+    if (k >= 2) m_schemaPages[static_cast<std::size_t>(k)]->refresh(false);
     a.name->setText(ToQt(r.nameField));
     refreshWindow();
 }
@@ -708,6 +696,7 @@ void MainWindow::nameEdited(int) {
 void MainWindow::pageChanged(int index) {
     if (m_filling) return;
     if (PageChangeCheck(m_ctx, index)) refreshWindow();
+    SelectAppOfPage(m_ctx.project, index);
 }
 
 void MainWindow::fillMatchPage() {
@@ -781,16 +770,9 @@ void MainWindow::showAreaInUse(int k, bool inUse) {
 }
 
 void MainWindow::applySchemaPageTexts(int k, bool inUse) {
-    SchemaPage& s = m_schemaPages[static_cast<std::size_t>(k)];
-    SchemaPageTexts texts{FromQt(m_pages->tabText(SchemaPageIndex(k))), FromQt(s.title->text())};
-    if (!SchemaPageTextsFor(m_ctx.project, k, inUse, texts)) return;
-    m_pages->setTabText(SchemaPageIndex(k), ToQt(texts.caption));
-    s.title->setText(ToQt(texts.title));
-    if (inUse) {
-        const std::string type = m_ctx.project.ent.systemtype[static_cast<std::size_t>(k)].str();
-        s.logo->setPixmap(
-            Picture(TypePicturePath(type, false), QSize(64, 64), devicePixelRatioF()));
-    }
+    QString caption = m_pages->tabText(SchemaPageIndex(k));
+    if (m_schemaPages[static_cast<std::size_t>(k)]->showState(inUse, caption))
+        m_pages->setTabText(SchemaPageIndex(k), caption);
 }
 
 void MainWindow::mergeClicked(int k, int choice) {
@@ -1021,6 +1003,11 @@ void MainWindow::fileSetup() {
 
 void MainWindow::fileRefresh() {
     const ReloadOutcome r = ProjectReloadAction(m_ctx, ReloadType::kFull, kAllApps, nameFields());
+    if (r.reloaded && r.refreshMapLists) {
+        // The full refresh: the Match page and the map pages from the reloaded schemas.
+        fillMatchPage();
+        refreshMapPages(r.mapListsApp);
+    }
     if (r.reloaded) {
         m_filling = true;
         m_pages->setCurrentIndex(kMatchPage);

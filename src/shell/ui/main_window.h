@@ -37,6 +37,7 @@ class AppConfigDialog;
 class ArchitectView;
 class ProgressListModel;
 class QtHost;
+class SchemaMapPage;
 
 // The main window (`Tdbedtmain`): menus, tool bar, the left panel with the progress list,
 // the seven pages and the status bar. It shows the open project and hands every decision
@@ -137,12 +138,6 @@ private:
         QComboBox* appAttr = nullptr;
         QPushButton* matchButton = nullptr;
     };
-    struct SchemaPage {
-        QWidget* page = nullptr;
-        QLabel* title = nullptr;
-        QLabel* sysName = nullptr;
-        QLabel* logo = nullptr;
-    };
 
     void buildMenus();
     void buildToolBar();
@@ -161,6 +156,8 @@ private:
     void setChoice(QButtonGroup* group, int choice);
     void showArrows(int k);
     void applySchemaPageTexts(int k, bool inUse);
+    // The map pages drawn from the project: all four from their first page, or one as it is.
+    void refreshMapPages(int app = 0);
     void showNoProject();
 
     // Handlers of the Match page and the architect page.
@@ -244,7 +241,7 @@ private:
     QTabWidget* m_pages = nullptr;
     ArchitectView* m_architect = nullptr;
     std::array<MatchArea, 6> m_areas{};
-    std::array<SchemaPage, 6> m_schemaPages{};
+    std::array<SchemaMapPage*, 6> m_schemaPages{};
 };
 
 }  // namespace qav::ui
