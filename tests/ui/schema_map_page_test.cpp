@@ -58,6 +58,18 @@ std::string Expected(const Shows& s) {
            std::to_string(s.sub) + std::to_string(s.pub);
 }
 
+// Checks the eight lines of application k's page; a failure names the line and what it showed.
+void CheckPage(Program& prog, int k, const Shows (&want)[8], const char* what) {
+    for (int line = 1; line <= 8; ++line) {
+        const std::string got = Describe(prog, k, line);
+        QVERIFY2(got == Expected(want[line - 1]),
+                 qPrintable(QStringLiteral("%1, line %2 shows %3")
+                                .arg(QString::fromLatin1(what))
+                                .arg(line)
+                                .arg(QString::fromStdString(got))));
+    }
+}
+
 // Chooses an entry of a line's list as a user does: the entry selected, then activated.
 void Choose(Program& prog, const char* pattern, int k, int line, const char* entry) {
     QComboBox* list = List(prog, pattern, k, line);
@@ -147,10 +159,8 @@ private slots:
             {"-", "-", 0, 0, 0},
             {"-", "-", 0, 0, 0},
         };
-        for (int line = 1; line <= 8; ++line) {
-            SCOPED_TRACE_QT(qPrintable(QStringLiteral("demo line %1").arg(line)));
-            QCOMPARE(Describe(prog, 2, line), Expected(demoRows[line - 1]));
-        }
+        CheckPage(prog, 2, demoRows, "the demo's map");
+        if (QTest::currentTestFailed()) return;
         // The lists hold "-" and the attribute names, App1's on the left.
         auto* app1List = List(prog, "IDVent%1SchemaMapComboBox%2", 2, 1);
         QCOMPARE(app1List->count(), 14);
@@ -195,10 +205,8 @@ private slots:
             {"-", "-", 0, 0, 0},
             {"-", "-", 0, 0, 0},
         };
-        for (int line = 1; line <= 8; ++line) {
-            SCOPED_TRACE_QT(qPrintable(QStringLiteral("refreshed line %1").arg(line)));
-            QCOMPARE(Describe(prog, 2, line), Expected(afterRefresh[line - 1]));
-        }
+        CheckPage(prog, 2, afterRefresh, "after File Refresh");
+        if (QTest::currentTestFailed()) return;
         // The other applications' maps were not touched.
         QCOMPARE(SavedRows(demo, 4), (std::vector<std::string>{"mail#SMTP_ADDR IDV sync ignore",
                                                                "sn#NACHN None sync sync"}));

@@ -18,7 +18,6 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -39,6 +38,7 @@
 #include "shell/schema_map_view.h"
 #include "shell/ui/app_config_dialog.h"
 #include "shell/ui/architect_view.h"
+#include "shell/ui/choice_box.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/progress_model.h"
 #include "shell/ui/qt_host.h"
@@ -432,27 +432,13 @@ QWidget* MainWindow::buildMatchArea(int k) {
         Caption(QStringLiteral("Name:"), a.box, QStringLiteral("TN1Ent%1NameLabel1").arg(k)), 1, 1);
     grid->addWidget(a.name, 1, 2);
 
-    auto choiceGroup = [&](const QString& title, const QString& name, auto choices, QGroupBox*& box,
-                           QButtonGroup*& group) {
-        box = new QGroupBox(title, a.box);
-        box->setObjectName(name);
-        auto* h = new QHBoxLayout(box);
-        group = new QButtonGroup(box);
-        group->setExclusive(true);
-        int id = 0;
-        for (std::string_view c : choices) {
-            auto* r = new QRadioButton(ToQt(c), box);
-            r->setObjectName(name + QStringLiteral("Button%1").arg(id + 1));
-            group->addButton(r, id++);
-            h->addWidget(r);
-        }
-    };
-    choiceGroup(QStringLiteral("Merge Authority"), QStringLiteral("PMMergeAuthRadioGroup%1").arg(k),
-                kMergeChoices, a.mergeBox, a.merge);
-    choiceGroup(QStringLiteral("App1 -> App"), QStringLiteral("PMSubRadioGroup%1").arg(k),
-                kFlowChoices, a.subBox, a.sub);
-    choiceGroup(QStringLiteral("App -> App1"), QStringLiteral("PMPubRadioGroup%1").arg(k),
-                kFlowChoices, a.pubBox, a.pub);
+    a.mergeBox =
+        ChoiceBox(QStringLiteral("Merge Authority"),
+                  QStringLiteral("PMMergeAuthRadioGroup%1").arg(k), kMergeChoices, a.merge, a.box);
+    a.subBox = ChoiceBox(QStringLiteral("App1 -> App"), QStringLiteral("PMSubRadioGroup%1").arg(k),
+                         kFlowChoices, a.sub, a.box);
+    a.pubBox = ChoiceBox(QStringLiteral("App -> App1"), QStringLiteral("PMPubRadioGroup%1").arg(k),
+                         kFlowChoices, a.pub, a.box);
     a.subArrow = new QLabel(a.box);
     a.subArrow->setObjectName(QStringLiteral("PMImageSub%1").arg(k));
     a.pubArrow = new QLabel(a.box);
@@ -744,10 +730,7 @@ void MainWindow::clearMatchArea(int k) {
 }
 
 void MainWindow::setChoice(QButtonGroup* group, int choice) {
-    // An exclusive group cannot show "no selection" without lifting exclusivity.
-    group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == choice);
-    group->setExclusive(true);
+    SetChoice(group, choice);
 }
 
 void MainWindow::showArrows(int k) {

@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "base/host.h"
 #include "project/records.h"
 #include "shell/project_view.h"
 #include "shell/schema_map_view.h"
+#include "shell/ui/choice_box.h"
 #include "shell/ui/pictures.h"
 #include "shell/ui/texts.h"
 
@@ -24,36 +24,10 @@ namespace {
 
 constexpr QSize kFlowPictureSize(40, 20);
 
-void SetChoice(QButtonGroup* group, int choice) {
-    // An exclusive group cannot show "no selection" without lifting exclusivity.
-    group->setExclusive(false);
-    for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == choice);
-    group->setExclusive(true);
-}
-
 // The entry a list has selected; "" when none is.
 std::string SelectedEntry(const QComboBox* list) {
     const int i = list->currentIndex();
     return i < 0 ? std::string() : FromQt(list->itemText(i));
-}
-
-template <std::size_t N>
-QGroupBox* ChoiceBox(const QString& title, const QString& name,
-                     const std::array<std::string_view, N>& choices, QButtonGroup*& group,
-                     QWidget* parent) {
-    auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(6, 2, 6, 2);
-    group = new QButtonGroup(box);
-    int id = 0;
-    for (std::string_view c : choices) {
-        auto* r = new QRadioButton(ToQt(c), box);
-        r->setObjectName(name + QStringLiteral("Button%1").arg(id + 1));
-        group->addButton(r, id++);
-        h->addWidget(r);
-    }
-    return box;
 }
 
 }  // namespace
@@ -159,6 +133,8 @@ void SchemaMapPage::buildLine(int line, QGridLayout* grid) {
     l.pubBox = ChoiceBox(QStringLiteral("App -> App1"),
                          QStringLiteral("IDVent%1PubRadioGroup%2").arg(k).arg(line), kFlowChoices,
                          l.pub, m_lines);
+    for (QGroupBox* box : {l.mergeBox, l.subBox, l.pubBox})
+        box->layout()->setContentsMargins(6, 2, 6, 2);  // eight lines must fit a page
     l.subPicture = new QLabel(m_lines);
     l.subPicture->setObjectName(QStringLiteral("IDVent%1ImageSub%2").arg(k).arg(line));
     l.pubPicture = new QLabel(m_lines);
