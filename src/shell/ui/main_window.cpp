@@ -806,6 +806,7 @@ void MainWindow::openAppConfig(int k) {
     const ReloadOutcome r = ProjectReloadAction(m_ctx, ReloadType::kFull, kAllApps, nameFields());
     if (r.reloaded) {
         fillMatchPage();
+        if (r.refreshMapLists) refreshMapPages(r.mapListsApp);
         m_filling = true;
         m_pages->setCurrentIndex(kMatchPage);
         m_filling = false;
