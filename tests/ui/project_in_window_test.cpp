@@ -1,7 +1,7 @@
 // A whole project made in the window from an empty folder, as a consultant makes one: the
 // project, two applications, their exports, schemas read from the exports' headers, the
-// first matching pair, Save; then the command line runs it and finds the matches the
-// exports hold.
+// first matching pair, two schema-map rows, Save; then the command line runs it and finds
+// the matches and the one differing surname the exports hold.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -60,7 +60,7 @@ void Choose(QComboBox* c, const QString& text) {
 }
 
 // Two exports: three people share a mail address with a badge, one person has no badge and
-// two badges have no person.
+// two badges have no person; one matched badge spells the surname differently.
 const char* const kPeople =
     "uid,givenName,sn,mail\r\n"
     "p1,Ann,Archer,ann@x.test\r\n"
@@ -71,7 +71,7 @@ const char* const kBadges =
     "badge,first,last,email\r\n"
     "b1,Ann,Archer,ann@x.test\r\n"
     "b2,Bob,Baker,bob@x.test\r\n"
-    "b3,Cy,Cole,cy@x.test\r\n"
+    "b3,Cy,Coles,cy@x.test\r\n"
     "b7,Ed,East,ed@x.test\r\n"
     "b8,Flo,Fox,flo@x.test\r\n";
 
@@ -146,6 +146,15 @@ private slots:
                    QStringLiteral("mail"));
             Choose(prog.find<QComboBox>(QStringLiteral("TN1MatchAppComboBox2")),
                    QStringLiteral("email"));
+            // Two map rows on App2's schema-map page: given name and surname.
+            prog.find<QTabWidget>(QStringLiteral("TabbedNotebook1"))->setCurrentIndex(2);
+            const char* const pairs[][2] = {{"givenName", "first"}, {"sn", "last"}};
+            for (int line = 1; line <= 2; ++line) {
+                Choose(prog.find<QComboBox>(QStringLiteral("IDVent2SchemaMapComboBox%1").arg(line)),
+                       QString::fromLatin1(pairs[line - 1][0]));
+                Choose(prog.find<QComboBox>(QStringLiteral("APPent2SchemaMapComboBox%1").arg(line)),
+                       QString::fromLatin1(pairs[line - 1][1]));
+            }
             prog.find<QAction>(QStringLiteral("FileSaveItem"))->trigger();
             QCOMPARE(prog.host.shown().back().text, std::string("Project Saved!"));
             prog.window.close();
@@ -172,6 +181,15 @@ private slots:
                  Slurp(folder.path("output/Badge_Check_E1_repstats.txt")).c_str());
         QCOMPARE(std::vector<std::string>(badges.begin() + 1, badges.begin() + 5),
                  (std::vector<std::string>{"3", "1", "3", "2"}));
+        // The map rows reached the run: the one surname that differs is a data-flow issue.
+        const std::string stats = Slurp(folder.path("output/Badge_Check_E1_repstats.txt"));
+        std::string issues;
+        for (const std::string& l : Lines(stats)) {
+            if (l.find("core data overwrite by") != std::string::npos) issues += l + "\n";
+        }
+        // People (App1) holds the merge authority of both rows, so it overwrites Badges.
+        QCOMPARE(issues, std::string("People\t\t\tPeople core data overwrite by Badges\t\t\t0\n"
+                                     "Badges\t\t\tBadges core data overwrite by People\t\t\t1\n"));
     }
 };
 
