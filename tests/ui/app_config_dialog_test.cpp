@@ -40,11 +40,6 @@ std::map<std::string, std::string> Files(const DemoCopy& demo) {
     return out;
 }
 
-template <class W>
-W* In(QWidget& w, const char* name) {
-    return w.findChild<W*>(QString::fromLatin1(name));
-}
-
 // The demo opened in the main window.
 struct Opened {
     Opened() {
@@ -75,12 +70,6 @@ struct Opened {
     Program prog;
     bool ok = false;
 };
-
-void Click(QWidget& dlg, const char* name) {
-    auto* b = In<QPushButton>(dlg, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
 
 void Type(QWidget& dlg, const char* name, const QString& text) {
     auto* e = In<QLineEdit>(dlg, name);

@@ -50,11 +50,6 @@ std::vector<std::string> AdRuleSet(const std::vector<std::vector<std::string>>& 
     return lines;
 }
 
-template <class W>
-W* In(QWidget& dlg, const QString& name) {
-    return dlg.findChild<W*>(name);
-}
-
 // Chooses the entry `text` of a box as a user would pick it from the list.
 void Choose(QWidget& dlg, const QString& box, const QString& text) {
     auto* c = In<QComboBox>(dlg, box);
@@ -74,12 +69,6 @@ QStringList Entries(QComboBox* c) {
     QStringList out;
     for (int i = 0; c && i < c->count(); ++i) out << c->itemText(i);
     return out;
-}
-
-void Click(QWidget& dlg, const QString& name) {
-    auto* w = In<QWidget>(dlg, name);
-    QVERIFY2(w, qPrintable(name));
-    QTest::mouseClick(w, Qt::LeftButton);
 }
 
 // The demo opened in the main window, its project saved once so that a later Save can be

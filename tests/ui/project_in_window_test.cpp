@@ -40,17 +40,6 @@ private:
     test::TempFolder m_dir;
 };
 
-template <class W>
-W* In(QWidget& w, const char* name) {
-    return w.findChild<W*>(QString::fromLatin1(name));
-}
-
-void Click(QWidget& w, const char* name) {
-    auto* b = In<QPushButton>(w, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void Choose(QComboBox* c, const QString& text) {
     QVERIFY2(c, qPrintable(text));
     const int i = c->findText(text);

@@ -42,21 +42,10 @@ struct Opened {
     bool ok = false;
 };
 
-template <class W>
-W* In(QWidget& dlg, const char* name) {
-    return dlg.findChild<W*>(QString::fromLatin1(name));
-}
-
 void Type(QWidget& dlg, const char* name, const QString& text) {
     auto* e = In<QLineEdit>(dlg, name);
     QVERIFY2(e, name);
     e->setText(text);
-}
-
-void Click(QWidget& dlg, const char* name) {
-    auto* b = In<QPushButton>(dlg, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // A second project beside the demo, to be opened: its setup file as the dialog saves one.

@@ -46,26 +46,15 @@ struct DriverScope {
     ~DriverScope() { ReportConfigDialog::setDriver({}); }
 };
 
-template <class W>
-W* Find(QWidget& dlg, const char* name) {
-    return dlg.findChild<W*>(QString::fromLatin1(name));
-}
-
-void Click(QWidget& dlg, const char* name) {
-    auto* b = Find<QAbstractButton>(dlg, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 void Retype(QWidget& dlg, const char* name, const QString& text) {
-    auto* e = Find<QLineEdit>(dlg, name);
+    auto* e = In<QLineEdit>(dlg, name);
     QVERIFY2(e, name);
     e->selectAll();
     QTest::keyClicks(e, text);
 }
 
 bool Ticked(QWidget& dlg, const char* name) {
-    auto* b = Find<QCheckBox>(dlg, name);
+    auto* b = In<QCheckBox>(dlg, name);
     return b != nullptr && b->isChecked();
 }
 
@@ -116,16 +105,14 @@ private slots:
                       "DriverAssocCheckBox1", "IncludeACLsCheckBox1", "MigrationStripCheckBox1",
                       "DateOverrideCheckBox1"}) {
                     SCOPED_TRACE_QT(off);
-                    QVERIFY(Find<QCheckBox>(dlg, off));
+                    QVERIFY(In<QCheckBox>(dlg, off));
                     QVERIFY(!Ticked(dlg, off));
                 }
-                QVERIFY(Find<QRadioButton>(dlg, "ParallelRadioButton1")->isChecked());
-                QCOMPARE(Find<QLineEdit>(dlg, "TestModeCountEdit1")->text(),
-                         QStringLiteral("5000"));
-                QCOMPARE(Find<QLineEdit>(dlg, "DateCutOffEdit1")->text(),
-                         QStringLiteral("20171201"));
-                QCOMPARE(Find<QLineEdit>(dlg, "DateCutOffEdit1")->maxLength(), 8);
-                QCOMPARE(Find<QCheckBox>(dlg, "MigrationStripCheckBox1")->text(),
+                QVERIFY(In<QRadioButton>(dlg, "ParallelRadioButton1")->isChecked());
+                QCOMPARE(In<QLineEdit>(dlg, "TestModeCountEdit1")->text(), QStringLiteral("5000"));
+                QCOMPARE(In<QLineEdit>(dlg, "DateCutOffEdit1")->text(), QStringLiteral("20171201"));
+                QCOMPARE(In<QLineEdit>(dlg, "DateCutOffEdit1")->maxLength(), 8);
+                QCOMPARE(In<QCheckBox>(dlg, "MigrationStripCheckBox1")->text(),
                          QStringLiteral("Migration Strip \" <>"));
                 // Every inclusion box ticked; only five can be unticked.
                 for (const char* fixed :
@@ -133,7 +120,7 @@ private slots:
                       "MatchEnt2IDVCheckBox1", "MatchEnt2IDVDupMatchCheckBox1"}) {
                     SCOPED_TRACE_QT(fixed);
                     QVERIFY(Ticked(dlg, fixed));
-                    QVERIFY(!Find<QCheckBox>(dlg, fixed)->isEnabled());
+                    QVERIFY(!In<QCheckBox>(dlg, fixed)->isEnabled());
                 }
                 for (const char* editable :
                      {"MatchIDV2EntOrphansCheckBox1", "MatchEnt2IDVOrphansCheckBox1",
@@ -141,13 +128,13 @@ private slots:
                       "GeneralIDVinactEntactCheckBox1"}) {
                     SCOPED_TRACE_QT(editable);
                     QVERIFY(Ticked(dlg, editable));
-                    QVERIFY(Find<QCheckBox>(dlg, editable)->isEnabled());
+                    QVERIFY(In<QCheckBox>(dlg, editable)->isEnabled());
                 }
-                QCOMPARE(Find<QLineEdit>(dlg, "PathEdit1")->text(),
+                QCOMPARE(In<QLineEdit>(dlg, "PathEdit1")->text(),
                          prog.find<QLineEdit>(QStringLiteral("PathEdit2"))->text());
-                QCOMPARE(Find<QLineEdit>(dlg, "InputFile1Edit1")->text(),
+                QCOMPARE(In<QLineEdit>(dlg, "InputFile1Edit1")->text(),
                          QString::fromStdString(prog.ctx.project.ent.EntityFileName[1].str()));
-                QVERIFY(!Find<QLineEdit>(dlg, "InputFile1Edit1")->text().isEmpty());
+                QVERIFY(!In<QLineEdit>(dlg, "InputFile1Edit1")->text().isEmpty());
                 // Kilobytes with thousands separators.
                 struct Label {
                     const char* name;
@@ -157,7 +144,7 @@ private slots:
                                        Label{"SysMemAvailLabel1", "Sys Mem Avail:  "},
                                        Label{"SysMemMaxLabel1", "Sys Mem Max: "}}) {
                     SCOPED_TRACE_QT(l.name);
-                    const QString text = Find<QLabel>(dlg, l.name)->text();
+                    const QString text = In<QLabel>(dlg, l.name)->text();
                     const QRegularExpression form(QRegularExpression::anchoredPattern(
                         QRegularExpression::escape(QString::fromLatin1(l.prefix)) +
                         QStringLiteral("(0|[1-9][0-9]{0,2}(,[0-9]{3})*) KB")));
@@ -232,7 +219,7 @@ private slots:
             SCOPED_TRACE_QT(c.typed ? c.typed : c.pasted);
             prog.ctx.report.options.TestModeRecordCount = 5000;
             DriverScope driver([&](ReportConfigDialog& dlg) {
-                auto* edit = Find<QLineEdit>(dlg, "TestModeCountEdit1");
+                auto* edit = In<QLineEdit>(dlg, "TestModeCountEdit1");
                 if (c.typed) {
                     Retype(dlg, "TestModeCountEdit1", QString::fromLatin1(c.typed));
                 } else {
@@ -284,8 +271,8 @@ private slots:
         // Shown again, the dialog shows the restored settings.
         DriverScope driver([&](ReportConfigDialog& dlg) {
             QVERIFY(Ticked(dlg, "MultiMatchCheckBox1"));
-            QVERIFY(Find<QRadioButton>(dlg, "ParallelRadioButton1")->isChecked());
-            QCOMPARE(Find<QLineEdit>(dlg, "DateCutOffEdit1")->text(), QStringLiteral("20171201"));
+            QVERIFY(In<QRadioButton>(dlg, "ParallelRadioButton1")->isChecked());
+            QCOMPARE(In<QLineEdit>(dlg, "DateCutOffEdit1")->text(), QStringLiteral("20171201"));
             Click(dlg, "CancelBtn1");
         });
         prog.window.openReportConfig();

@@ -47,6 +47,26 @@ struct CaseTrace {
 
 namespace fs = std::filesystem;
 
+// A window's child by object name.
+template <class W>
+W* In(QWidget& w, const QString& name) {
+    return w.findChild<W*>(name);
+}
+template <class W>
+W* In(QWidget& w, const char* name) {
+    return In<W>(w, QString::fromLatin1(name));
+}
+
+// Clicks the control called `name` in `w`; the test fails when there is none.
+inline void Click(QWidget& w, const QString& name) {
+    auto* c = In<QWidget>(w, name);
+    QVERIFY2(c, qPrintable(name));
+    QTest::mouseClick(c, Qt::LeftButton);
+}
+inline void Click(QWidget& w, const char* name) {
+    Click(w, QString::fromLatin1(name));
+}
+
 // A copy of examples/demo in a temporary folder, made the current directory (the start
 // folder) while it lives.
 class DemoCopy {
