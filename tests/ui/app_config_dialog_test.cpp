@@ -49,13 +49,18 @@ struct Opened {
     // Clicks application k's picture on the Match page; `driver` gets the dialog when it
     // opens. False when no dialog was shown.
     bool openFromPicture(int k, const std::function<void(AppConfigDialog&)>& driver) {
+        return openFrom(1, QStringLiteral("TN1Ent%1Image1").arg(k), driver);
+    }
+    // Clicks the picture `name` on page `page` of the main window.
+    bool openFrom(int page, const QString& name,
+                  const std::function<void(AppConfigDialog&)>& driver) {
         bool shown = false;
         prog.window.setAppConfigDriver([&](AppConfigDialog& dlg) {
             shown = true;
             driver(dlg);
         });
-        prog.find<QTabWidget>(QStringLiteral("TabbedNotebook1"))->setCurrentIndex(1);
-        auto* picture = prog.find<QLabel>(QStringLiteral("TN1Ent%1Image1").arg(k));
+        prog.find<QTabWidget>(QStringLiteral("TabbedNotebook1"))->setCurrentIndex(page);
+        auto* picture = prog.find<QLabel>(name);
         if (picture == nullptr) return false;
         QTest::mouseClick(picture, Qt::LeftButton);
         prog.window.setAppConfigDriver({});
@@ -218,6 +223,27 @@ private slots:
                  std::vector<std::string>{"qavEntConf - Entity out of range: 6"});
         QVERIFY(!dlg.openFor(5));
         QCOMPARE(dlg.app(), 0);
+    }
+
+    // The type logo of a schema-map page opens its application's configuration too.
+    void opensFromTheSchemaMapPageLogo() {
+        DemoCopy demo;
+        Opened o;
+        QVERIFY(o.ok);
+        const struct {
+            int page;
+            int app;
+        } cases[] = {{2, 2}, {5, 5}, {6, 1}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE_QT(qPrintable(QStringLiteral("page %1").arg(c.page)));
+            int opened = 0;
+            QVERIFY(o.openFrom(c.page, QStringLiteral("TabNoteEnt%1Image1").arg(c.app),
+                               [&](AppConfigDialog& dlg) {
+                                   opened = dlg.app();
+                                   dlg.reject();
+                               }));
+            QCOMPARE(opened, c.app);
+        }
     }
 
     // While a report runs the dialog does not open (it would change what the run reads).
