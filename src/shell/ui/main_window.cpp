@@ -505,9 +505,8 @@ QWidget* MainWindow::buildSchemaPage(int k) {
     if (QWidget* lines = page->linesArea()) lockDuringRun(lines);  // the map is what runs read
     // The page's type logo opens the application's configuration, as its Match page picture
     // does.
-    if (auto* logo = page->findChild<QLabel*>(QStringLiteral("TabNoteEnt%1Image1").arg(k))) {
-        logo->installEventFilter(new PictureClicks(logo, [this, k] { openAppConfig(k); }));
-    }
+    page->logo()->installEventFilter(
+        new PictureClicks(page->logo(), [this, k] { openAppConfig(k); }));
     return page;
 }
 

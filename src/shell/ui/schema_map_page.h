@@ -38,6 +38,8 @@ public:
 
     // The map lines, which a report run must not change underneath it.
     QWidget* linesArea() const { return m_lines; }
+    // The type logo, which opens the application's configuration when clicked.
+    QLabel* logo() const { return m_logo; }
 
 signals:
     // A change was stored (or refused): the window refreshes itself.
