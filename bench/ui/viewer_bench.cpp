@@ -3,10 +3,15 @@
 // shown against the time `wc -l` takes on the same file (target: at most 2 x), the memory
 // the table keeps beside the file's pages in bytes per line (target: < 16), and the time to
 // jump to the last row (target: < 100 ms). Each figure is the best of 3 (the machine is
-// shared); the figures are printed, not judged.
+// shared); the figures are printed, not judged. Each file is measured in a process of its
+// own: one opened after another would reuse the heap the first one freed and show less
+// growth than a user opening it sees.
 //
 //   QAV_BENCH_KEEP_OUTPUT=/tmp/run parallel_bench 1000000     # a 1,000,000-account run
 //   viewer_bench /tmp/run/*_matchorphans.csv /tmp/run/*_busrulegen.csv
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -62,10 +67,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: viewer_bench FILE...\n");
         return 2;
     }
+    if (argc > 2) {
+        int failed = 0;
+        for (int i = 1; i < argc; ++i) {
+            std::fflush(stdout);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                char* one[] = {argv[0], argv[i], nullptr};
+                ::execv("/proc/self/exe", one);
+                std::_Exit(127);
+            }
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0)
+                failed = 1;
+        }
+        return failed;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string path = argv[i];
+    {
+        const std::string path = argv[1];
         const double wc = WcMs(path);  // also brings the file into the page cache
         double firstRows = 1e30;
         double lastRow = 1e30;

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -66,6 +67,7 @@ LineIndex::LineIndex(LineIndex&& other) noexcept {
 LineIndex& LineIndex::operator=(LineIndex&& other) noexcept {
     if (this != &other) {
         release();
+        m_narrowSpan = other.m_narrowSpan;
         m_blocks = std::move(other.m_blocks);
         m_rows = std::exchange(other.m_rows, 0);
         m_bytes = std::exchange(other.m_bytes, {});
@@ -125,12 +127,29 @@ bool LineIndex::open(const std::string& path, std::size_t maxRows, std::string& 
     return true;
 }
 
+std::uint64_t LineIndex::start(std::size_t i) const {
+    const Block& block = m_blocks[i / kBlockRows];
+    const std::size_t slot = i % kBlockRows;
+    return block.base + (block.wide ? block.wide[slot] : block.narrow[slot]);
+}
+
 void LineIndex::add(std::uint64_t offset) {
     const std::size_t slot = m_rows % kBlockRows;
     if (slot == 0 && m_rows / kBlockRows == m_blocks.size()) {
-        m_blocks.push_back(std::make_unique<std::uint64_t[]>(kBlockRows));
+        m_blocks.push_back({offset, std::make_unique<std::uint32_t[]>(kBlockRows), nullptr});
     }
-    m_blocks[m_rows / kBlockRows][slot] = offset;
+    Block& block = m_blocks[m_rows / kBlockRows];
+    const std::uint64_t distance = offset - block.base;
+    if (!block.wide && distance > m_narrowSpan) {
+        block.wide = std::make_unique<std::uint64_t[]>(kBlockRows);
+        std::copy(block.narrow.get(), block.narrow.get() + slot, block.wide.get());
+        block.narrow.reset();
+    }
+    if (block.wide) {
+        block.wide[slot] = distance;
+    } else {
+        block.narrow[slot] = static_cast<std::uint32_t>(distance);
+    }
 }
 
 void LineIndex::index(std::string_view bytes, std::size_t maxRows) {
@@ -170,8 +189,11 @@ std::string_view LineIndex::row(std::size_t i) const {
 }
 
 std::size_t LineIndex::memoryBytes() const {
-    return m_blocks.size() * kBlockRows * sizeof(std::uint64_t) +
-           m_blocks.capacity() * sizeof(m_blocks[0]);
+    std::size_t bytes = m_blocks.capacity() * sizeof(Block);
+    for (const Block& block : m_blocks) {
+        bytes += kBlockRows * (block.wide ? sizeof(std::uint64_t) : sizeof(std::uint32_t));
+    }
+    return bytes;
 }
 
 }  // namespace qav

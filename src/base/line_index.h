@@ -10,13 +10,16 @@
 namespace qav {
 
 // A delimited file shown row by row without copying it: the file is mapped into memory
-// (its descriptor closed at once) and one pass records where each row starts, 8 bytes a
+// (its descriptor closed at once) and one pass records where each row starts, 4 bytes a
 // row. A line end inside double quotes belongs to the row (a quoted value may hold one),
 // so a row is a record as a CSV reader sees it. Rows end in LF or CR LF; the line end is
 // not part of a row.
 class LineIndex {
 public:
     LineIndex() = default;
+    // `narrowSpan`: the widest stretch of file whose row starts are kept in 4 bytes each
+    // (tests pass a small one to reach the wide case without a 4 GiB file).
+    explicit LineIndex(std::uint64_t narrowSpan) : m_narrowSpan(narrowSpan) {}
     ~LineIndex();
     LineIndex(LineIndex&& other) noexcept;
     LineIndex& operator=(LineIndex&& other) noexcept;
@@ -39,13 +42,22 @@ public:
 
 private:
     // Offsets are kept in blocks of a fixed size, so the index never holds the spare
-    // capacity of a doubling vector and never copies itself while it grows.
+    // capacity of a doubling vector and never copies itself while it grows. A block keeps
+    // its rows' starts from its first row's, in 4 bytes each; only a block whose rows span
+    // more than that can count (4 GiB) keeps 8 bytes each. The table over the index spends
+    // another 8 bytes a row of its own, so the index must stay well below that.
     static constexpr std::size_t kBlockRows = 8192;
-    std::uint64_t start(std::size_t i) const { return m_blocks[i / kBlockRows][i % kBlockRows]; }
+    struct Block {
+        std::uint64_t base = 0;
+        std::unique_ptr<std::uint32_t[]> narrow;
+        std::unique_ptr<std::uint64_t[]> wide;
+    };
+    std::uint64_t start(std::size_t i) const;
     void add(std::uint64_t offset);
     void release();
 
-    std::vector<std::unique_ptr<std::uint64_t[]>> m_blocks;
+    std::uint64_t m_narrowSpan = UINT32_MAX;
+    std::vector<Block> m_blocks;
     std::size_t m_rows = 0;
     std::string_view m_bytes;
     void* m_map = nullptr;

@@ -79,6 +79,27 @@ TEST(LineIndexTest, QuotesAtEveryPosition) {
     }
 }
 
+// Row starts are kept in 4 bytes from their block's first row; a block whose rows span more
+// than that keeps 8 bytes each. A small span reaches that case here: every row must read the
+// same as through the default index, in blocks of either kind and across block ends.
+TEST(LineIndexTest, WideBlocksReadTheSameRows) {
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) {
+        bytes += std::to_string(i);
+        if (i >= 9000 && i < 9100) bytes += std::string(500, 'w');  // only the second block
+        bytes += i % 3 == 0 ? "\r\n" : "\n";
+    }
+    LineIndex narrow;
+    narrow.index(bytes, 0);
+    LineIndex wide(100000);
+    wide.index(bytes, 0);
+    ASSERT_EQ(narrow.rows(), 20000U);
+    EXPECT_EQ(RowsOf(wide), RowsOf(narrow));
+    EXPECT_EQ(wide.row(9050), std::to_string(9050) + std::string(500, 'w'));
+    // Only the block that needed it is wide.
+    EXPECT_EQ(wide.memoryBytes(), narrow.memoryBytes() + 8192 * 4);
+}
+
 TEST(LineIndexTest, OpensAFileAndNamesOneItCannotOpen) {
     test::TempFolder dir;
     const std::string path = dir / "rows.csv";
@@ -93,7 +114,7 @@ TEST(LineIndexTest, OpensAFileAndNamesOneItCannotOpen) {
     ASSERT_EQ(index.rows(), kRows);
     EXPECT_EQ(index.row(0), "\"0\",\"value\"");
     EXPECT_EQ(index.row(kRows - 1), "\"99999\",\"value\"");
-    EXPECT_LT(index.memoryBytes(), kRows * 16);
+    EXPECT_LT(index.memoryBytes(), kRows * 5);
 
     // Moved, the rows stay readable through the new owner.
     LineIndex moved = std::move(index);
