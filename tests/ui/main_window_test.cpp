@@ -34,42 +34,6 @@
 
 namespace qav::ui {
 
-namespace {
-
-// Checks that every named control below `top` is reached from top's accessible interface
-// and described by its object name; how many were checked (0 after a failure).
-int ControlsFoundByDescription(QWidget& top) {
-    QSet<QString> described;
-    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
-        if (i == nullptr || depth > 40) return;
-        described.insert(i->text(QAccessible::Description));
-        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
-    };
-    walk(QAccessible::queryAccessibleInterface(&top), 0);
-    int checked = 0;
-    for (QWidget* w : top.findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) ||
-                             qobject_cast<QProgressBar*>(w) || qobject_cast<QAbstractItemView*>(w);
-        // Parts of Qt's own compound widgets are named by Qt ("qt_...") or not at all.
-        if (!control || name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
-            qobject_cast<QComboBox*>(w->parentWidget())) {
-            continue;
-        }
-        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-        if (i == nullptr || i->text(QAccessible::Description) != name ||
-            !described.contains(name)) {
-            qWarning("%s is not found by its description", qPrintable(name));
-            return 0;
-        }
-        ++checked;
-    }
-    return checked;
-}
-
-}  // namespace
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 

@@ -216,6 +216,13 @@ void CheckSaveAndPrint(RanDemo& run, ReportPictureDialog& dlg, bool self, const 
     QVERIFY2(!saved.isNull(), path.c_str());
     QCOMPARE(saved.size(), dlg.size() * dlg.devicePixelRatio());
     QVERIFY(dlg.findChild<QPushButton*>(QStringLiteral("SaveButton1"))->isVisible());
+    // The picture is taken with every label at its full width, also one inside a nested
+    // strip whose text was set just before (the run identifier).
+    for (const QLabel* label : dlg.findChildren<QLabel*>()) {
+        SCOPED_TRACE_QT(label->objectName().toUtf8().constData());
+        if (label->isVisible() && !label->text().isEmpty())
+            QVERIFY(label->width() >= label->minimumSizeHint().width());
+    }
 
     const QString pdf = run.demo.qpath() + QStringLiteral("/printed.pdf");
     dlg.setPrintSetup(PdfTo(pdf));
@@ -255,6 +262,8 @@ private slots:
         const std::vector<std::string> stats = run.stats();
         QVERIFY(run.open<SummaryDialog>("ReportSummaryItem", [&](SummaryDialog& dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("QAV Reports"));
+            // A screen reader finds every named control by its name.
+            QVERIFY(ControlsFoundByDescription(dlg) >= 18);
             // Rows of the application section: "App n", type, total, in scope, name.
             std::vector<QStringList> apps;
             for (const std::string& l : Section(stats, "App #", "----"))
@@ -504,6 +513,8 @@ private slots:
         const auto self = Section(stats, "---- Self ----", "_____");
         QVERIFY(run.open<SelfDialog>("ReportSummarySelfItem", [&](SelfDialog& dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("QAV Reports - Self"));
+            // A screen reader finds every named control by its name.
+            QVERIFY(ControlsFoundByDescription(dlg) >= 10);
             QTableWidget* list = List(dlg, "qavRep2ListView1");
             QVERIFY(list);
             QCOMPARE(list->rowCount(), 5 * 7);
@@ -564,6 +575,8 @@ private slots:
         QVERIFY(run.completed());
         QVERIFY(run.open<ReportViewerDialog>("ReportDetailItem", [&](ReportViewerDialog& dlg) {
             QCOMPARE(dlg.windowTitle(), QStringLiteral("Report Viewer"));
+            // A screen reader finds every named control by its name.
+            QVERIFY(ControlsFoundByDescription(dlg) >= 9);
             auto* pages = dlg.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
             QCOMPARE(pages->count(), 3);
             QCOMPARE(pages->tabText(0), QStringLiteral("Match Orphans"));

@@ -1,9 +1,18 @@
 #pragma once
 // What the window tests share: a copy of the demo project and one scripted program.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSet>
 #include <QString>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -147,5 +156,37 @@ inline std::string LogText(const std::string& line) {
 }
 
 const char* const kDemoLog = "Demo_Sync_D1_syslog.txt";
+
+// Checks that every named control below `top` is reached from top's accessible interface
+// and described by its object name; how many were checked (0 after a failure).
+inline int ControlsFoundByDescription(QWidget& top) {
+    QSet<QString> described;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
+        if (i == nullptr || depth > 40) return;
+        described.insert(i->text(QAccessible::Description));
+        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(&top), 0);
+    int checked = 0;
+    for (QWidget* w : top.findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QProgressBar*>(w) || qobject_cast<QAbstractItemView*>(w);
+        // Parts of Qt's own compound widgets are named by Qt ("qt_...") or not at all.
+        if (!control || name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QComboBox*>(w->parentWidget())) {
+            continue;
+        }
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        if (i == nullptr || i->text(QAccessible::Description) != name ||
+            !described.contains(name)) {
+            qWarning("%s is not found by its description", qPrintable(name));
+            return 0;
+        }
+        ++checked;
+    }
+    return checked;
+}
 
 }  // namespace qav::ui

@@ -1,5 +1,6 @@
 #include "viewing/ui/report_picture_dialog.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QLabel>
@@ -111,8 +112,10 @@ void ReportPictureDialog::setButtonsShown(bool shown) {
 }
 
 QImage ReportPictureDialog::picture() {
-    // Texts set since the last layout pass (the labels after a rebuild) get their room first.
+    // Texts set since the last layout pass (the labels after a rebuild) get their room first,
+    // also in nested strips, whose layouts wait for their own posted requests.
     if (layout() != nullptr) layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     setButtonsShown(false);
     const QImage image = grab().toImage();
     setButtonsShown(true);
