@@ -291,6 +291,9 @@ int qavRepSelfEntX(const RunRecords& records, int appMask) {
     for (AccountView account : records.stores[app].accounts) {
         records.stats.EntRepObjectCounted[k] = 0;
         qavSelfProcess(records, app, identity, checks, accntCtrlPos, account);
+        // Messages run here as in the matching passes: without it the window would freeze
+        // for the whole pass and a Stop could never reach the flag read below.
+        records.host.pump();
         if (records.stopRequested) break;
     }
     return kSelfAnalysisDone;

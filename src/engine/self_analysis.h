@@ -23,7 +23,7 @@ constexpr int kSelfAnalysisDone = 0;
 
 // `qavRepSelfEntX`: the self analysis of the application with mask value `appMask`
 // (2 App1, 4, 8, 16, 32 App2..App5) over its accounts in store order, until the last one or
-// a stop request. Returns kSelfAnalysisDone.
+// a stop request (the host's pump runs after every account). Returns kSelfAnalysisDone.
 int qavRepSelfEntX(const RunRecords& records, int appMask);
 
 // `qavSelfProcess`: the dormancy, manager, account-control and entitlement checks of one

@@ -344,6 +344,22 @@ TEST_F(SelfAnalysisTest, StopRequestEndsThePassAfterTheCurrentAccount) {
     EXPECT_EQ(ctx.stats.DormantUsersNLO[2], 1);
 }
 
+// The window stays live during the pass: it lets messages run after every account, and a
+// Stop pressed there ends the pass before the next one. The progress bar does not move.
+TEST_F(SelfAnalysisTest, StopPressedDuringThePassEndsIt) {
+    ctx.project.ent.EntityFileName[2] = "hr.csv";
+    InitAccountStore(ctx.project, ctx.stores, 2);
+    for (int i = 0; i < 3; ++i) AppendAccount(ctx.stores, 2, Account("0", "boss", "", "Active"));
+    host.onPump = [&] {
+        if (host.pumps == 2) ctx.StopRequested = true;
+    };
+    const long long progress = host.progress;
+    qavRepSelfEntX(ctx.runRecords(), 4);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_EQ(ctx.stats.DormantUsersNLO[2], 2);
+    EXPECT_EQ(host.progress, progress);
+}
+
 // An application without last-logon, manager and entitlement attributes and without
 // account control: no rows, every self counter 0; a dn shows in its rows when it has one.
 TEST_F(SelfAnalysisTest, MissingAttributesSkipTheirChecks) {
