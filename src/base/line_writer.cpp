@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace qav {
 
@@ -58,9 +59,10 @@ public:
         m_wake.notify_all();
     }
     // Waits until everything handed over is written.
-    void drain() {
+    void drain(const WhileWaiting& whileWaiting) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return !m_busy; });
+        WaitPumping(
+            m_wake, lock, [this] { return !m_busy; }, whileWaiting);
     }
     // drain(), then the thread ends; nothing may be submitted after this.
     void finish() {
@@ -127,9 +129,9 @@ int OpenForWriting(const std::string& path, unsigned mode, bool truncate) {
     return fd;
 }
 
-bool LineWriter::create(const std::string& path, unsigned mode) {
+bool LineWriter::create(const std::string& path, unsigned mode, const WhileWaiting& whileWaiting) {
     m_mode = mode;
-    return open(path, false);
+    return open(path, false, whileWaiting);
 }
 
 bool LineWriter::createAtomic(const std::string& target) {
@@ -158,7 +160,7 @@ bool LineWriter::createPartial(const std::string& target, unsigned mode) {
     return false;
 }
 
-bool LineWriter::open(const std::string& path, bool atomic) {
+bool LineWriter::open(const std::string& path, bool atomic, const WhileWaiting& whileWaiting) {
     if (!m_temp.empty()) discardTemp();
     close();
     m_errno = 0;
@@ -178,7 +180,19 @@ bool LineWriter::open(const std::string& path, bool atomic) {
             m_temp = std::move(pattern);
         }
     } else {
-        m_fd = OpenForWriting(path, m_mode);
+        // Emptying a large file (the previous load's copy of its export) may wait for the
+        // disk; a small one is emptied at once.
+        constexpr off_t kSlowToEmptyBytes = off_t{16} << 20;
+        struct stat st {};
+        const bool large = ::stat(path.c_str(), &st) == 0 && st.st_size >= kSlowToEmptyBytes;
+        const auto [fd, err] = RunPumping(
+            [&path, mode = m_mode] {
+                const int opened = OpenForWriting(path, mode);
+                return std::pair<int, int>(opened, opened < 0 ? errno : 0);
+            },
+            large ? whileWaiting : nullptr);
+        m_fd = fd;
+        errno = err;
     }
     if (m_fd < 0) {
         m_errno = errno != 0 ? errno : EIO;
@@ -226,11 +240,11 @@ bool LineWriter::writeNow(const char* p, std::size_t bytes) {
     return m_errno == 0;
 }
 
-bool LineWriter::flush() {
+bool LineWriter::flush(const WhileWaiting& whileWaiting) {
     if (!isOpen() || failed()) return false;
     if (m_writer) {
         if (m_used > 0) writeBuffer();
-        m_writer->drain();
+        m_writer->drain(whileWaiting);
     } else if (m_used > 0) {
         writeNow(m_buf.data(), m_used);
         m_used = 0;
@@ -238,9 +252,9 @@ bool LineWriter::flush() {
     return !failed();
 }
 
-bool LineWriter::close() {
+bool LineWriter::close(const WhileWaiting& whileWaiting) {
     if (!isOpen()) return true;
-    if (!failed()) flush();
+    if (!failed()) flush(whileWaiting);
     if (m_writer) {
         m_writer->finish();
         m_writer.reset();
@@ -248,9 +262,19 @@ bool LineWriter::close() {
     // The writer's failure outlives it.
     if (m_errno == 0) m_errno = m_writerErrno.load(std::memory_order_relaxed);
     const bool atomic = !m_temp.empty();
-    // A saved project file is on the disk before it replaces the old one.
-    if (atomic && m_errno == 0 && ::fsync(m_fd) != 0) m_errno = errno;
-    if (::close(m_fd) != 0 && m_errno == 0) m_errno = errno;
+    // A saved project file is on the disk before it replaces the old one. Closing a large
+    // file just written may wait for the disk too (the file system starts writing it out).
+    const int fd = m_fd;
+    const bool sync = atomic && m_errno == 0;
+    const int closeErrno = RunPumping(
+        [fd, sync] {
+            int e = 0;
+            if (sync && ::fsync(fd) != 0) e = errno;
+            if (::close(fd) != 0 && e == 0) e = errno;
+            return e;
+        },
+        whileWaiting);
+    if (m_errno == 0) m_errno = closeErrno;
     m_fd = -1;
     // The buffer is kept for the next file: the report files are created again every run.
     m_used = 0;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pumped_wait.h"
+
 namespace qav {
 
 // The suffix of a file written under a partial name (LineWriter::createPartial).
@@ -46,7 +48,9 @@ public:
     // Creates (or empties) the file with `mode` (see OpenForWriting): what is written in
     // place (reports, change files, load logs, export copies) holds account values unless
     // the caller says otherwise. False when it cannot be created (errorText says why).
-    bool create(const std::string& path, unsigned mode = kPrivateFileMode);
+    // Emptying a large file may take a while: `whileWaiting` is called meanwhile.
+    bool create(const std::string& path, unsigned mode = kPrivateFileMode,
+                const WhileWaiting& whileWaiting = nullptr);
     // Creates a temporary file beside `target` for close() to put in its place; false
     // when it cannot be created (the folder is missing, not a folder, or not writable).
     bool createAtomic(const std::string& target);
@@ -79,13 +83,14 @@ public:
         return true;
     }
     // Writes out the buffered lines and waits until they are written; false when that
-    // fails (or failed before).
-    bool flush();
-    // Flushes and closes; an atomic file is then synced and renamed over its target (on
-    // failure it is removed and the target stays as it was). False when a write, the
-    // close or the rename failed; errorText still tells why afterwards. True, doing
-    // nothing, when the file is not open.
-    bool close();
+    // fails (or failed before). A large file's writing lags behind its lines:
+    // `whileWaiting` is called every few milliseconds while it catches up.
+    bool flush(const WhileWaiting& whileWaiting = nullptr);
+    // Flushes (see flush) and closes; an atomic file is then synced and renamed over its
+    // target (on failure it is removed and the target stays as it was). False when a
+    // write, the close or the rename failed; errorText still tells why afterwards. True,
+    // doing nothing, when the file is not open.
+    bool close(const WhileWaiting& whileWaiting = nullptr);
 
     bool failed() const { return error() != 0; }
     // The system's text for the failure ("No space left on device"); "" while none.
@@ -102,7 +107,7 @@ private:
     // Writes buffers on a thread of its own.
     class Background;
 
-    bool open(const std::string& path, bool atomic);
+    bool open(const std::string& path, bool atomic, const WhileWaiting& whileWaiting = nullptr);
     int error() const {
         return m_errno != 0 ? m_errno : m_writerErrno.load(std::memory_order_relaxed);
     }

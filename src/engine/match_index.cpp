@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -173,7 +174,7 @@ bool MatchCandidateIndex::Term::keyHash(const RuleValues& values, std::uint64_t&
 }
 
 void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
-                                const AccountStore& inner) {
+                                const AccountStore& inner, const WhileWaiting& whileWaiting) {
     m_rules = rules;
     m_dir = dir;
     m_indexed = 0;
@@ -200,7 +201,13 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
         std::array<std::array<Entries, 2>, 3> lists;
         std::size_t indexed = 0;
     };
-    const auto hashRecords = [&](std::size_t from, std::size_t to, Half& half) {
+    // This thread lets the caller's window turn every so many records, and while it waits
+    // for the other thread; the other thread never calls it.
+    constexpr std::size_t kRecordsPerCall = std::size_t{1} << 13;
+    const auto meanwhile = [&](std::size_t done) {
+        if (whileWaiting && done % kRecordsPerCall == kRecordsPerCall - 1) whileWaiting();
+    };
+    const auto hashRecords = [&](std::size_t from, std::size_t to, Half& half, bool calls) {
         for (std::size_t t = 0; t < m_terms.size(); ++t) {
             // About half of the keys go to each region.
             for (Entries& list : half.lists[t]) list.reserve((to - from) / 2 + (to - from) / 16);
@@ -208,6 +215,7 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
         std::uint64_t hash = 0;
         std::array<MatchValueBuffer, 4> buf;
         for (std::size_t i = from; i < to; ++i) {
+            if (calls) meanwhile(i - from);
             const RuleValues raw = RuleValuesOf(inner[i], pos, n);
             // The evaluator answers -1 for these whatever the outer record holds.
             if (!InnerRecordValid(rules, raw)) continue;
@@ -232,20 +240,24 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     const bool split = inner.size() >= kSplitFrom;
     const std::size_t mid = split ? inner.size() / 2 : inner.size();
     std::array<Half, 2> halves;
-    std::thread worker;
+    std::future<void> worker;
     if (split) {
         try {
-            worker = std::thread([&] { hashRecords(mid, inner.size(), halves[1]); });
+            worker = std::async(std::launch::async,
+                                [&] { hashRecords(mid, inner.size(), halves[1], false); });
         } catch (const std::system_error&) {
             // No thread to spare: this one does all of it.
         }
     }
     for (Term& term : m_terms) term.table.prepare(inner.size());
-    hashRecords(0, worker.joinable() ? mid : inner.size(), halves[0]);
-    if (worker.joinable()) worker.join();
+    hashRecords(0, worker.valid() ? mid : inner.size(), halves[0], true);
+    if (worker.valid()) {
+        WaitPumping(worker, whileWaiting);
+        worker.get();
+    }
     m_indexed = halves[0].indexed + halves[1].indexed;
 
-    const auto fillRegion = [&](std::size_t region) {
+    const auto fillRegion = [&](std::size_t region, bool calls) {
         // The slots of a large table are read at random: fetching a few keys ahead lets
         // the reads overlap instead of waiting for each in turn.
         constexpr std::size_t kAhead = 16;
@@ -254,6 +266,7 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
             for (Half& half : halves) {
                 Entries& list = half.lists[t][region];
                 for (std::size_t j = 0; j < list.size(); ++j) {
+                    if (calls) meanwhile(j);
                     if (j + kAhead < list.size()) table.prefetch(list[j + kAhead].first);
                     list[j].first = table.add(list[j].first);
                 }
@@ -263,6 +276,7 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
             for (auto half = halves.rbegin(); half != halves.rend(); ++half) {
                 const Entries& list = half->lists[t][region];
                 for (std::size_t j = list.size(); j-- > 0;) {
+                    if (calls) meanwhile(j);
                     table.putPosting(static_cast<std::uint32_t>(list[j].first), list[j].second);
                 }
             }
@@ -270,16 +284,17 @@ void MatchCandidateIndex::build(const MatchRules& rules, MatchDirection dir,
     };
     if (split) {
         try {
-            worker = std::thread([&] { fillRegion(1); });
+            worker = std::async(std::launch::async, [&] { fillRegion(1, false); });
         } catch (const std::system_error&) {
             // As above.
         }
     }
-    fillRegion(0);
-    if (worker.joinable()) {
-        worker.join();
+    fillRegion(0, true);
+    if (worker.valid()) {
+        WaitPumping(worker, whileWaiting);
+        worker.get();
     } else {
-        fillRegion(1);
+        fillRegion(1, true);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/large_pages.h"
+#include "base/pumped_wait.h"
 #include "engine/multi_match.h"
 #include "loading/stores.h"
 #include "output/row_buffer.h"
@@ -36,7 +37,10 @@ namespace qav {
 class MatchCandidateIndex {
 public:
     // Indexes `inner` (App1's store in direction B, the application's in A) for `rules`.
-    void build(const MatchRules& rules, MatchDirection dir, const AccountStore& inner);
+    // Indexing a large store takes a while: `whileWaiting` is called on this thread every
+    // few thousand records and while it waits for its helper.
+    void build(const MatchRules& rules, MatchDirection dir, const AccountStore& inner,
+               const WhileWaiting& whileWaiting = nullptr);
 
     // Inner store indexes (0-based, ascending, no repeats) that may match the outer copy.
     // The result points into the index or into `scratch`; it stays valid until the next

@@ -70,7 +70,7 @@ public:
                                                        std::move(options));
             } else {
                 options.gather = gather;
-                m_index.build(rules, dir, inner);
+                m_index.build(rules, dir, inner, [&records] { records.host.pump(); });
                 m_ahead =
                     std::make_unique<MatchAhead>(m_index, upper, outer, inner, std::move(options));
             }

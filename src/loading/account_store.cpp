@@ -490,6 +490,7 @@ struct AccountDumpWriter::Shared {
     std::deque<Batch> queue;
     bool closing = false;   // no more batches will come
     bool dropping = false;  // the dump will not be kept: skip what is left
+    bool ended = false;     // the thread has written all it will write
     std::thread thread;
 
     void run();
@@ -542,6 +543,11 @@ void AccountDumpWriter::Shared::run() {
     }
     flush();
     if (!ok) failed = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+    }
+    wake.notify_all();
 }
 
 AccountDumpWriter::AccountDumpWriter() : m_shared(std::make_unique<Shared>()) {}
@@ -557,7 +563,7 @@ void AccountDumpWriter::start(const AttrPositionMap& positions, const std::strin
         return;
     }
     m_handed = 0;
-    sh.failed = sh.closing = sh.dropping = false;
+    sh.failed = sh.closing = sh.dropping = sh.ended = false;
     sh.queue.clear();
     sh.path = path;
     sh.temp = sh.path + ".tmp";
@@ -610,28 +616,38 @@ void AccountDumpWriter::handOver(const AccountStore& store, bool all) {
     sh.wake.notify_one();
 }
 
-DumpResult AccountDumpWriter::finish(const AccountStore& store, bool keep) {
+DumpResult AccountDumpWriter::finish(const AccountStore& store, bool keep,
+                                     const WhileWaiting& whileWaiting) {
     Shared& sh = *m_shared;
     if (keep && sh.path.empty()) return kDumpNotWritten;  // never started
     if (keep) handOver(store, true);
     if (sh.thread.joinable()) {
         {
-            std::lock_guard<std::mutex> lock(sh.mutex);
+            std::unique_lock<std::mutex> lock(sh.mutex);
             sh.closing = true;
             sh.dropping = !keep;
+            sh.wake.notify_all();
+            // Only the join once the thread has ended, which takes no time.
+            WaitPumping(
+                sh.wake, lock, [&sh] { return sh.ended; }, whileWaiting);
         }
-        sh.wake.notify_one();
         sh.thread.join();
     }
     if (sh.file != nullptr) {
-        if (std::fclose(sh.file) != 0) sh.failed = true;
-        sh.file = nullptr;
-        std::error_code ec;
-        if (keep && !sh.failed) {
-            std::filesystem::rename(sh.temp, sh.path, ec);
-            if (ec) sh.failed = true;
-        }
-        if (!keep || sh.failed) std::filesystem::remove(sh.temp, ec);
+        // Renaming a large file just written over the previous dump may wait for the disk
+        // (the file system writes the new one out first).
+        RunPumping(
+            [&sh, keep] {
+                if (std::fclose(sh.file) != 0) sh.failed = true;
+                sh.file = nullptr;
+                std::error_code ec;
+                if (keep && !sh.failed) {
+                    std::filesystem::rename(sh.temp, sh.path, ec);
+                    if (ec) sh.failed = true;
+                }
+                if (!keep || sh.failed) std::filesystem::remove(sh.temp, ec);
+            },
+            whileWaiting);
     }
     return keep && sh.failed ? kDumpNotWritten : kDumpWritten;
 }

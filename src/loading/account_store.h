@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/pumped_wait.h"
 #include "loading/stores.h"
 #include "project/records.h"
 
@@ -69,7 +70,8 @@ DumpResult WriteAccountDump(const Stores& stores, int app, const std::string& pa
 // the loader hands over what it has stored, a second thread formats and writes it, so a
 // large load does not wait for its dump afterwards. The dump goes to a temporary file
 // beside the final one and takes its place only in finish(), so a load that ends without
-// a dump leaves the previous dump untouched. Nothing here calls the host.
+// a dump leaves the previous dump untouched. Nothing here calls the host; a caller that
+// must keep its window turning while finish() waits says what to do meanwhile.
 class AccountDumpWriter {
 public:
     AccountDumpWriter();
@@ -88,8 +90,10 @@ public:
     }
     // keep: hands over the rest, waits for the writing to end and puts the dump in place;
     // kDumpNotWritten when it could not be created, written or put in place.
-    // !keep: waits and removes the temporary file; kDumpWritten.
-    DumpResult finish(const AccountStore& store, bool keep);
+    // !keep: waits and removes the temporary file; kDumpWritten. The writing of a large
+    // load lags behind it: `whileWaiting` is called every few milliseconds until it ends.
+    DumpResult finish(const AccountStore& store, bool keep,
+                      const WhileWaiting& whileWaiting = nullptr);
 
 private:
     struct Shared;

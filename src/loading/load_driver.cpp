@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/load_io.h"
+#include "base/pumped_wait.h"
 #include "base/text.h"
 #include "loading/account_store.h"
 #include "loading/csv_reader.h"
@@ -156,10 +157,15 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
     SystemLog& log = services.log;
     Host& host = services.host;
     LoadSession s(settings, project, stores, services);
+    // Emptying, writing out and closing the files of a large load may wait for the disk;
+    // the window keeps turning meanwhile.
+    const WhileWaiting pump = [&host] { host.pump(); };
 
     // Both files are created empty on every load, also when nothing can be read.
-    if (!s.loadLog.create(paths.loadLog)) LogIssue(log, "cannot create", paths.loadLog);
-    if (!s.exportCopy.create(paths.exportCopy)) LogIssue(log, "cannot create", paths.exportCopy);
+    if (!s.loadLog.create(paths.loadLog, kPrivateFileMode, pump))
+        LogIssue(log, "cannot create", paths.loadLog);
+    if (!s.exportCopy.create(paths.exportCopy, kPrivateFileMode, pump))
+        LogIssue(log, "cannot create", paths.exportCopy);
 
     result.code = kLoadNotRead;
     if (!settings.selected || !settings.enabled) return result;
@@ -233,7 +239,7 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
     result.inScope = s.v.InScopeCount;
     if (total < 1 || s.v.InScopeCount < 1) {
         result.code = kLoadNoRecords;
-    } else if (s.dump.finish(stores[app].accounts, true) != kDumpWritten) {
+    } else if (s.dump.finish(stores[app].accounts, true, pump) != kDumpWritten) {
         LogIssue(log, "cannot write", paths.accountDump);
     }
 
@@ -255,8 +261,8 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
         result.code = kLoadTooManyValues;
     }
 
-    if (!s.loadLog.close()) LogIssue(log, "cannot write", paths.loadLog);
-    if (!s.exportCopy.close()) LogIssue(log, "cannot write", paths.exportCopy);
+    if (!s.loadLog.close(pump)) LogIssue(log, "cannot write", paths.loadLog);
+    if (!s.exportCopy.close(pump)) LogIssue(log, "cannot write", paths.exportCopy);
     return result;
 }
 

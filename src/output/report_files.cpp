@@ -7,11 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
 
+#include "base/pumped_wait.h"
 #include "base/text.h"
 
 namespace qav {
@@ -227,15 +226,8 @@ PlaceFailure PlaceFiles(const std::vector<std::string>& targets) {
 
 ReportResult PutRunFilesInPlace(ReportSink sink, const std::function<void()>& whileSyncing) {
     ReportOutput& out = sink.output;
-    PlaceFailure failed;
-    if (whileSyncing) {
-        auto placing = std::async(std::launch::async, PlaceFiles, out.stagedFiles);
-        while (placing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            whileSyncing();
-        failed = placing.get();
-    } else {
-        failed = PlaceFiles(out.stagedFiles);
-    }
+    const PlaceFailure failed =
+        RunPumping([&out] { return PlaceFiles(out.stagedFiles); }, whileSyncing);
     if (failed.err != 0) {
         RecordWriteFailure(sink, failed.what + ": " + std::strerror(failed.err));
         return kReportWriteFailed;

@@ -391,6 +391,45 @@ TEST_F(MatchingPassesTest, StopEndsThePassAfterTheCurrentOuterRecord) {
     }
 }
 
+TEST_F(MatchingPassesTest, IndexingALargeStoreLetsTheWindowTurnAndHonoursAStop) {
+    // App2 holds enough accounts that indexing them takes a while before the first App1
+    // account is examined: the host pumps meanwhile. A stop pressed during the indexing
+    // ends the passes before any account is examined, as a stop between two accounts does.
+    struct Case {
+        const char* name;
+        bool stopWhileIndexing;
+        long long examined;  // App1 accounts examined (the progress bar's steps)
+        int orphans;         // App1 accounts without a partner
+    };
+    const Case cases[] = {{"no stop", false, 3 + 20001, 2}, {"stop while indexing", true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder caseDir;
+        PassProject r(caseDir / "p");
+        for (int i = 1; i <= 3; ++i)
+            r.AddAccount(1, {{"cn", "u" + std::to_string(i)}, {"empNo", std::to_string(i)}});
+        for (int i = 0; i < 20000; ++i) {
+            r.AddAccount(2, {{"sAMAccountName", "b" + std::to_string(i)},
+                             {"employeeID", std::to_string(1000 + i)}});
+        }
+        r.AddAccount(2, {{"sAMAccountName", "ann"}, {"employeeID", "2"}});
+        int pumpsBeforeFirstAccount = 0;
+        r.host.onPump = [&] {
+            // The bar moves on before the pump that ends each outer account.
+            if (r.host.progress != 0) return;
+            ++pumpsBeforeFirstAccount;
+            if (c.stopWhileIndexing) r.ctx.StopRequested = true;
+        };
+        r.Open(2 + 4, kModeParallel);
+        EXPECT_EQ(r.Run(2 + 4, kModeParallel, MatchScan::kIndexed), 0);
+        r.Close();
+        EXPECT_GT(pumpsBeforeFirstAccount, 0);
+        EXPECT_EQ(r.host.progress, c.examined);
+        EXPECT_EQ(r.ctx.stats.IDVtoEntXorphans[2], c.orphans);
+        EXPECT_EQ(r.ctx.stats.IDVtoEntXmatches[2], c.stopWhileIndexing ? 0 : 1);
+    }
+}
+
 TEST_F(MatchingPassesTest, ProgressLinesAndPaging) {
     // 120 App1 accounts that each match one App2 account, the first also a second one:
     // 121 matches and a duplicate in direction A, 121 matches in direction B.

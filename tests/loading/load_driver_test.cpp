@@ -1,12 +1,19 @@
 #include "loading/load_driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loading/account_store.h"
@@ -322,6 +329,90 @@ TEST_F(LoadDriverTest, StopButtonEndsTheLoadAfterTheCurrentLine) {
     };
     ASSERT_EQ(qavLoadEntXSystemtoMem(ctx, 2), kLoadDone);
     EXPECT_EQ(Stored(2), 3U);
+}
+
+// The account dump of a large load is written behind the reading and finished after the
+// last line: the load waits for it with the window turning (the host pumps), and a stop
+// pressed then leaves a whole load and dump, as a stop after the last line does. Here the
+// dump goes into a pipe that only the host's pump empties once the export is read, so the
+// load can only end if it pumps while it waits.
+TEST_F(LoadDriverTest, WaitingForTheAccountDumpLetsTheWindowTurn) {
+    struct Case {
+        const char* name;
+        bool stopWhileWaiting;
+    };
+    const Case cases[] = {{"no stop", false}, {"stop while waiting", true}};
+    App(2, "Generic", "CSV", ",");
+    SetSchema(ctx, 2, {{"uid", "ACCNT"}, {"note", ""}});
+    constexpr int kAccounts = 3000;  // a dump many times the size of a pipe's buffer
+    std::string text;
+    for (int i = 1; i <= kAccounts; ++i)
+        text += "u" + std::to_string(i) + "," + std::string(200, 'n') + "\r\n";
+    Input("export.csv", text);
+    const std::filesystem::path dump = dir / "output/zentsysdmp2.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.StopRequested = false;
+        std::filesystem::remove(dump);
+        const std::string pipe = dump.string() + ".tmp";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::string dumped;
+        const auto drain = [&](std::string& into) {
+            char buf[1 << 16];
+            ssize_t n = 0;
+            while ((n = ::read(reader, buf, sizeof buf)) > 0) into.append(buf, std::size_t(n));
+        };
+        int pumpsWhileWaiting = 0;
+        host.workingWith.clear();
+        host.onPump = [&] {
+            // The reading ends by emptying the "Working with:" label.
+            if (host.workingWith.empty() || !host.workingWith.back().empty()) return;
+            ++pumpsWhileWaiting;
+            drain(dumped);
+            if (c.stopWhileWaiting) ctx.StopRequested = true;
+        };
+        // Only a load that never pumps while it waits would hang here: after a minute this
+        // empties the pipe, so that it fails below instead.
+        std::mutex m;
+        std::condition_variable ended;
+        bool loadReturned = false;
+        std::string rescued;
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (ended.wait_for(lock, std::chrono::minutes(1), [&] { return loadReturned; })) return;
+            while (!loadReturned) {
+                lock.unlock();
+                drain(rescued);
+                lock.lock();
+                ended.wait_for(lock, std::chrono::milliseconds(1), [&] { return loadReturned; });
+            }
+        });
+        const int result = qavLoadEntXSystemtoMem(ctx, 2);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            loadReturned = true;
+        }
+        ended.notify_all();
+        guard.join();
+        drain(dumped);
+        ::close(reader);
+        host.onPump = nullptr;
+
+        EXPECT_EQ(result, kLoadDone);
+        EXPECT_GT(pumpsWhileWaiting, 0);
+        EXPECT_EQ(rescued.size(), 0U);
+        EXPECT_EQ(Stored(2), static_cast<std::size_t>(kAccounts));
+        const std::vector<std::string> lines = test::CrLfLines(dumped);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(kAccounts));
+        EXPECT_EQ(lines.back().rfind(std::to_string(kAccounts) + ",uid,\"u3000\",note,", 0), 0U);
+        EXPECT_EQ(ctx.StopRequested, c.stopWhileWaiting);
+        // The pipe took the dump's place, as the finished file does.
+        EXPECT_FALSE(std::filesystem::exists(pipe));
+        EXPECT_TRUE(std::filesystem::exists(dump));
+    }
+    std::filesystem::remove(dump);
 }
 
 TEST_F(LoadDriverTest, MoreThanThirtyValuesStopTheLoadUnlessAColumnIsExcluded) {
