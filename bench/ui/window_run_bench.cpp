@@ -5,16 +5,19 @@
 // replaced by N generated accounts each: 9 in 10 App2 accounts carry the employee number of
 // an App1 account, in another order; a few differ in a name or title or are disabled.
 // Each round runs `qav run --apps 1,2` as a child process, then the window: open the
-// project, click App1 and App2, press Run, close. Printed per round: the command's time,
-// the window's time for the run alone and for open + run + close, their ratio (target:
-// the window at most 1.15 x the command), and the longest gap between two turns of the
-// window's event loop during its run (target: below 100 ms).
+// project, click App1 and App2, press Run, close (after one untimed `qav run`, and with the
+// disk synced before each, so that both sides start alike). Printed per round: the
+// command's time, the window's time for the run alone and for open + run + close, their
+// ratio (target: the window at most 1.15 x the command), and the longest gap between two
+// turns of the window's event loop during its run (target: below 100 ms).
 //
 //   window_run_bench            1,000,000 accounts each, one round
 //   window_run_bench N [R]      N accounts each, R rounds
 //
 // With QAV_BENCH_TRACE set, every gap of more than 50 ms between two pumps of the run is
 // printed with the last progress line before it (where the run does not pump).
+
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -196,8 +199,14 @@ int main(int argc, char** argv) {
     std::printf(
         "round  qav run s  window run s  window total s  total/qav  longest gap ms  "
         "turns\n");
+    // Not timed: from the first round on, both sides replace the files of a run before them.
+    TimeCommand(project);
     for (int r = 1; r <= rounds; ++r) {
+        // Each side starts with the files of the run before it on the disk, not still
+        // being written out behind it.
+        ::sync();
         const double cli = TimeCommand(project);
+        ::sync();
         const WindowTimes w = TimeWindow(project);
         std::printf("%5d  %9.2f  %12.2f  %14.2f  %9.3f  %14.1f  %5lld\n", r, cli, w.run, w.total,
                     w.total / cli, w.longestGapMs, w.turns);

@@ -74,7 +74,11 @@ bool QtHost::askYesNo(std::string_view text) {
 void QtHost::addProgressLine(std::string_view line) {
     if (!m_progress) return;
     m_progress->append(line);
-    // Lines added outside a run (no pump follows) still reach the list soon.
+    scheduleFlush();
+}
+
+void QtHost::scheduleFlush() {
+    // What is set outside a run (no pump follows) still reaches the window soon.
     if (!m_flushScheduled && m_window) {
         m_flushScheduled = true;
         QTimer::singleShot(kPumpIntervalMs, m_window, [this] {
@@ -98,7 +102,13 @@ void QtHost::setStatus(std::string_view text) {
 }
 
 void QtHost::setWorkingWith(std::string_view text) {
-    if (m_workingWith) m_workingWith->setText(ToQt(text));
+    // A load sets it for every account it reads; setting the label each time cost a load
+    // of a million accounts about a second. The label takes the latest text when the
+    // window next turns, the only time it can be seen.
+    if (!m_workingWith) return;
+    m_workingWithText.assign(text);
+    m_workingWithPending = true;
+    scheduleFlush();
 }
 
 void QtHost::setCount(std::string_view text) {
@@ -147,6 +157,8 @@ void QtHost::pump() {
 void QtHost::pumpNow() {
     m_sincePump.restart();
     applyBar();
+    if (m_workingWithPending && m_workingWith) m_workingWith->setText(ToQt(m_workingWithText));
+    m_workingWithPending = false;
     if (m_progress && m_drawMode) m_progress->setDrawMode(*m_drawMode);
     if (m_progress && m_progress->flush() && m_selectLast && m_progressView) {
         m_progressView->scrollToBottom();

@@ -85,6 +85,8 @@ public:
 private:
     // The bar works in ints; long counts are scaled down.
     void applyBar();
+    // Has pumpNow run soon even when no pump follows.
+    void scheduleFlush();
 
     bool m_scripted = false;
     std::deque<bool> m_answers;
@@ -101,6 +103,8 @@ private:
     std::function<void()> m_pumpHook;
     long long m_max = 0;
     long long m_pos = 0;
+    std::string m_workingWithText;  // for the label at the next pumpNow
+    bool m_workingWithPending = false;
     bool m_selectLast = false;
     bool m_flushScheduled = false;
     QElapsedTimer m_sincePump;
