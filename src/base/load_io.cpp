@@ -63,7 +63,7 @@ private:
 }  // namespace
 
 LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to,
-                                  TextEncoding encoding) {
+                                  TextEncoding encoding, const WhileWaiting& whileWaiting) {
     std::error_code ec;
     if (CheckInputFile(from) != InputFileKind::kRegular) return kConversionSourceNotRead;
     struct FileCloser {
@@ -72,7 +72,7 @@ LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to
     std::unique_ptr<std::FILE, FileCloser> in(std::fopen(from.c_str(), "rb"));
     if (!in) return kConversionSourceNotRead;
     LineWriter out;
-    if (!out.create(to)) return kConversionCopyNotWritten;
+    if (!out.create(to, kPrivateFileMode, whileWaiting)) return kConversionCopyNotWritten;
 
     std::vector<char> block(LineReader::kDefaultBlockBytes);
     std::string converted;
@@ -82,6 +82,7 @@ LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to
     bool readFailed = false;
     std::unique_ptr<Utf16LineEnds> utf16;
     for (;;) {
+        if (any && whileWaiting) whileWaiting();
         const std::size_t got = std::fread(block.data(), 1, block.size(), in.get());
         if (got == 0) {
             readFailed = std::ferror(in.get()) != 0;
@@ -125,7 +126,7 @@ LineEndConversion ConvertLfToCrLf(const std::string& from, const std::string& to
     } else if (any && last != '\n') {
         out.write(last == '\r' ? "\n" : "\r\n");
     }
-    const bool written = out.close();
+    const bool written = out.close(whileWaiting);
     if (readFailed || !written) {
         std::filesystem::remove(to, ec);
         return readFailed ? kConversionSourceNotRead : kConversionCopyNotWritten;

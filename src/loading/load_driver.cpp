@@ -184,7 +184,8 @@ LoadResult LoadAccounts(const LoadSettings& settings, const LoadPaths& paths, Pr
         host.addProgressLine(" .... LF - CRLF conversion ....");
         host.addProgressLine(" => Entity " + std::to_string(app) + ": " + fileName + " -> " +
                              fileName + ".CRLF.txt");
-        const LineEndConversion r = ConvertLfToCrLf(s.inputPath, converted, settings.encoding);
+        const LineEndConversion r =
+            ConvertLfToCrLf(s.inputPath, converted, settings.encoding, pump);
         if (r != kConversionDone) {
             LogIssue(log, r == kConversionSourceNotRead ? "cannot read" : "cannot write",
                      r == kConversionSourceNotRead ? s.inputPath : converted);

@@ -190,5 +190,24 @@ TEST(LineEndConversionTest, EveryLineEndsInOneCrLf) {
               kConversionCopyNotWritten);
 }
 
+// A large export is converted while the window keeps turning: the caller's wait is called
+// after every block (1 MiB), and the copy is the same as without it.
+TEST(LineEndConversionTest, ALargeConversionLetsTheWindowTurn) {
+    test::TempFolder dir;
+    const std::string from = dir / "in.txt";
+    const std::string to = from + ".CRLF.txt";
+    std::string in;
+    std::string out;
+    for (int i = 0; in.size() < (std::size_t{7} << 19); ++i) {
+        in += "line " + std::to_string(i) + "\n";
+        out += "line " + std::to_string(i) + "\r\n";
+    }
+    test::WriteBytes(from, in);
+    int calls = 0;
+    ASSERT_EQ(ConvertLfToCrLf(from, to, TextEncoding::kDetect, [&] { ++calls; }), kConversionDone);
+    EXPECT_GE(calls, 3);
+    EXPECT_TRUE(test::ReadBytes(to) == out);
+}
+
 }  // namespace
 }  // namespace qav
