@@ -210,10 +210,26 @@ void CheckSaveAndPrint(RanDemo& run, ReportPictureDialog& dlg, bool self, const 
                  path.compare(path.size() - ending.size(), ending.size(), ending) == 0,
              path.c_str());
     QVERIFY(path.rfind(RunOutputFolder(run.prog.ctx), 0) == 0);
+    // A list with the keyboard focus shows a frame around its current cell; the picture
+    // shows the report without it, and the focus stays where it was.
+    auto* list = dlg.findChild<QTableWidget*>();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    list->setCurrentCell(0, 0);
+    list->setFocus();
+    QVERIFY(list->hasFocus());
     QVERIFY(dlg.savePicture());
+    QVERIFY(list->hasFocus());
     QVERIFY(Shown(run.prog.host, kPictureSavedText));
     QImage saved(PathToQt(path), "BMP");
     QVERIFY2(!saved.isNull(), path.c_str());
+    list->clearFocus();
+    const QRect cell = list->visualItemRect(list->item(0, 0))
+                           .translated(list->viewport()->mapTo(&dlg, QPoint(0, 0)));
+    const qreal ratio = dlg.devicePixelRatio();
+    QCOMPARE(saved.copy(QRect(cell.topLeft() * ratio, cell.size() * ratio))
+                 .convertToFormat(QImage::Format_RGB32),
+             dlg.grab(cell).toImage().convertToFormat(QImage::Format_RGB32));
     QCOMPARE(saved.size(), dlg.size() * dlg.devicePixelRatio());
     QVERIFY(dlg.findChild<QPushButton*>(QStringLiteral("SaveButton1"))->isVisible());
     // The picture is taken with every label at its full width, also one inside a nested

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -116,9 +117,13 @@ QImage ReportPictureDialog::picture() {
     // also in nested strips, whose layouts wait for their own posted requests.
     if (layout() != nullptr) layout()->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The picture shows the report, not where the keyboard is: no focus frame in a list.
+    QPointer<QWidget> focused = focusWidget();
+    if (focused) focused->clearFocus();
     setButtonsShown(false);
     const QImage image = grab().toImage();
     setButtonsShown(true);
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
     return image;
 }
 
