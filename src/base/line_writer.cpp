@@ -184,7 +184,8 @@ bool LineWriter::open(const std::string& path, bool atomic, const WhileWaiting& 
         // disk; a small one is emptied at once.
         constexpr off_t kSlowToEmptyBytes = off_t{16} << 20;
         struct stat st {};
-        const bool large = ::stat(path.c_str(), &st) == 0 && st.st_size >= kSlowToEmptyBytes;
+        const bool large =
+            whileWaiting && ::stat(path.c_str(), &st) == 0 && st.st_size >= kSlowToEmptyBytes;
         const auto [fd, err] = RunPumping(
             [&path, mode = m_mode] {
                 const int opened = OpenForWriting(path, mode);
